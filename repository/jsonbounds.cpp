@@ -1,0 +1,320 @@
+#include "repository/jsonbounds.h"
+
+#include "store/dataprotection.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+
+// Objects with more keys than this index them in a hash set; smaller ones
+// are searched linearly, which is faster for the usual handful of keys.
+constexpr size_t linearKeyLimit = 16;
+constexpr int maximumTimestampLength = 64;
+
+bool isWhitespace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool endsBareToken(char c)
+{
+    return c == ',' || c == ']' || c == '}' || isWhitespace(c);
+}
+
+class BoundsWalk
+{
+public:
+    bool container(const QJsonValue &value, int depth)
+    {
+        if (++m_count > JsonLimits::maximumValues || depth > JsonLimits::maximumDepth)
+            return false;
+        switch (value.type()) {
+        case QJsonValue::String:
+            return value.toString().size() <= JsonLimits::maximumStringLength;
+        case QJsonValue::Array:
+            return array(value.toArray(), depth);
+        case QJsonValue::Object:
+            return object(value.toObject(), depth);
+        default:
+            return true;
+        }
+    }
+
+    bool array(const QJsonArray &array, int depth)
+    {
+        if (array.size() > JsonLimits::maximumEntries)
+            return false;
+        for (const QJsonValue &element : array) {
+            if (!container(element, depth + 1))
+                return false;
+        }
+        return true;
+    }
+
+    bool object(const QJsonObject &object, int depth)
+    {
+        if (object.size() > JsonLimits::maximumEntries)
+            return false;
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            if (it.key().size() > JsonLimits::maximumKeyLength || !container(it.value(), depth + 1))
+                return false;
+        }
+        return true;
+    }
+
+    bool top(const QJsonDocument &document)
+    {
+        if (++m_count > JsonLimits::maximumValues)
+            return false;
+        return document.isArray() ? array(document.array(), 0) : object(document.object(), 0);
+    }
+
+private:
+    qint64 m_count = 0;
+};
+
+} // namespace
+
+void JsonScanner::ObjectKeys::clear()
+{
+    ascii.clear();
+    asciiIndex.clear();
+    decodedAscii.clear();
+    other.clear();
+}
+
+bool JsonScanner::ObjectKeys::addAscii(std::string_view key)
+{
+    if (ascii.size() >= linearKeyLimit) {
+        if (!asciiIndex.insert(key).second)
+            return false;
+        ascii.push_back(key);
+        return true;
+    }
+    for (const std::string_view &seen : ascii) {
+        if (seen == key)
+            return false;
+    }
+    ascii.push_back(key);
+    if (ascii.size() == linearKeyLimit)
+        asciiIndex.insert(ascii.begin(), ascii.end());
+    return true;
+}
+
+bool JsonScanner::ObjectKeys::addOther(const QString &key)
+{
+    if (other.contains(key))
+        return false;
+    other.insert(key);
+    return true;
+}
+
+JsonScanner::JsonScanner(QByteArrayView bytes)
+    : m_data(bytes.data()), m_size(bytes.size()),
+      m_keysByDepth(size_t(JsonLimits::maximumDepth) + 1)
+{
+}
+
+void JsonScanner::skipWhitespace()
+{
+    while (m_position < m_size && isWhitespace(m_data[m_position]))
+        ++m_position;
+}
+
+bool JsonScanner::scanDocument()
+{
+    m_position = 0;
+    m_valueCount = 0;
+    m_longestString = 0;
+    if (!value(0))
+        return false;
+    skipWhitespace();
+    return m_position == m_size;
+}
+
+bool JsonScanner::value(int depth)
+{
+    skipWhitespace();
+    if (depth > JsonLimits::maximumDepth || ++m_valueCount > JsonLimits::maximumValues || atEnd())
+        return false;
+    switch (current()) {
+    case '{':
+        return object(depth);
+    case '[':
+        return array(depth);
+    case '"':
+        return string(nullptr);
+    default: {
+        const qint64 start = m_position;
+        while (m_position < m_size && !endsBareToken(m_data[m_position]))
+            ++m_position;
+        return m_position > start;
+    }
+    }
+}
+
+bool JsonScanner::string(std::string_view *raw)
+{
+    skipWhitespace();
+    if (atEnd() || current() != '"')
+        return false;
+    const qint64 start = ++m_position;
+    while (m_position < m_size) {
+        const unsigned char c = static_cast<unsigned char>(m_data[m_position]);
+        if (c == '"') {
+            const qint64 length = m_position - start;
+            if (length > m_longestString)
+                m_longestString = length;
+            if (raw)
+                *raw = std::string_view(m_data + start, size_t(length));
+            ++m_position;
+            return true;
+        }
+        if (c <= 31)
+            return false;
+        m_position += c == '\\' ? 2 : 1;
+    }
+    return false;
+}
+
+bool JsonScanner::key(ObjectKeys &keys)
+{
+    std::string_view raw;
+    if (!string(&raw))
+        return false;
+    bool plain = true;
+    for (const char c : raw) {
+        if (c == '\\' || static_cast<unsigned char>(c) >= 0x80) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return raw.size() <= size_t(JsonLimits::maximumKeyLength) && keys.addAscii(raw);
+
+    // Escapes or non-ASCII bytes: let the library decode the key exactly as it
+    // will decode it in the document.
+    QByteArray wrapped;
+    wrapped.reserve(qsizetype(raw.size()) + 4);
+    wrapped.append("[\"").append(raw.data(), qsizetype(raw.size())).append("\"]");
+    const QJsonDocument decoded = QJsonDocument::fromJson(wrapped);
+    const QJsonArray items = decoded.array();
+    if (!decoded.isArray() || items.size() != 1 || !items.at(0).isString())
+        return false;
+    const QString text = items.at(0).toString();
+    if (text.size() > JsonLimits::maximumKeyLength)
+        return false;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return keys.addOther(text);
+    }
+    keys.decodedAscii.push_back(text.toStdString());
+    return keys.addAscii(keys.decodedAscii.back());
+}
+
+bool JsonScanner::object(int depth)
+{
+    ObjectKeys &keys = m_keysByDepth[size_t(depth)];
+    keys.clear();
+    ++m_position; // '{'
+    skipWhitespace();
+    if (!atEnd() && current() == '}') {
+        ++m_position;
+        return true;
+    }
+    int members = 0;
+    for (;;) {
+        if (!key(keys))
+            return false;
+        skipWhitespace();
+        if (atEnd() || current() != ':')
+            return false;
+        ++m_position;
+        if (!value(depth + 1))
+            return false;
+        ++members;
+        skipWhitespace();
+        if (atEnd())
+            return false;
+        if (current() == '}') {
+            ++m_position;
+            return true;
+        }
+        if (current() != ',' || members >= JsonLimits::maximumEntries)
+            return false;
+        ++m_position;
+    }
+}
+
+bool JsonScanner::array(int depth)
+{
+    ++m_position; // '['
+    skipWhitespace();
+    if (!atEnd() && current() == ']') {
+        ++m_position;
+        return true;
+    }
+    int elements = 0;
+    for (;;) {
+        if (!value(depth + 1))
+            return false;
+        ++elements;
+        skipWhitespace();
+        if (atEnd())
+            return false;
+        if (current() == ']') {
+            ++m_position;
+            return true;
+        }
+        if (current() != ',' || elements >= JsonLimits::maximumEntries)
+            return false;
+        ++m_position;
+    }
+}
+
+bool jsonBounded(const QJsonDocument &document)
+{
+    if (document.isNull())
+        return false;
+    return BoundsWalk().top(document);
+}
+
+QJsonDocument parseBoundedJson(QByteArray &bytes)
+{
+    QJsonDocument document;
+    JsonScanner scanner(bytes);
+    const bool scanned = scanner.scanDocument();
+    const bool stringsWithinLimit = scanner.longestString() <= JsonLimits::maximumStringLength;
+    if (scanned)
+        document = QJsonDocument::fromJson(bytes);
+    wipeBytes(bytes);
+    // A passed scan has already checked depth, counts, entries and keys the
+    // same way; strings need the walk only when one may decode too long.
+    if (!scanned || (!stringsWithinLimit && !jsonBounded(document)) || document.isNull())
+        return {};
+    return document;
+}
+
+bool isLoopbackOrigin(const QUrl &url)
+{
+    const QString scheme = url.scheme();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return false;
+    const QString host = url.host(QUrl::FullyDecoded);
+    return host == QLatin1String("127.0.0.1") || host == QLatin1String("::1") || host == QLatin1String("localhost");
+}
+
+qint64 parseJsonTimestamp(const QJsonValue &value)
+{
+    if (!value.isString())
+        return 0;
+    const QString text = value.toString();
+    if (text.size() > maximumTimestampLength)
+        return 0;
+    QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        parsed = QDateTime::fromString(text, Qt::ISODate);
+    return parsed.isValid() ? parsed.toMSecsSinceEpoch() : 0;
+}

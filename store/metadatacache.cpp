@@ -1,0 +1,117 @@
+#include "store/metadatacache.h"
+
+#include "store/localfiles.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+
+#include <algorithm>
+
+namespace {
+
+constexpr qint64 envelopeLimit = 20971520;
+constexpr int maximumFiles = 128;
+constexpr qint64 maximumTotalBytes = 33554432;
+constexpr qint64 maximumAgeMs = 604799999;
+constexpr int envelopeVersion = 1;
+
+QString metadataFolder(const QString &directory)
+{
+    return directory + QStringLiteral("/metadata");
+}
+
+} // namespace
+
+QString cachePath(const QString &directory, const QString &scope, const QString &name)
+{
+    return metadataFolder(directory) + QLatin1Char('/') + sha256Hex(scope + name) + QStringLiteral(".json");
+}
+
+QByteArray encodeCacheEnvelope(const QString &scope, const QVariant &value, qint64 expiresAt, qint64 savedAt)
+{
+    if (scope.isEmpty() || savedAt >= expiresAt)
+        return {};
+    QJsonObject envelope;
+    envelope.insert(QLatin1String("version"), envelopeVersion);
+    envelope.insert(QLatin1String("scope"), scope);
+    envelope.insert(QLatin1String("savedAt"), savedAt);
+    envelope.insert(QLatin1String("expiresAt"), expiresAt);
+    envelope.insert(QLatin1String("value"), QJsonValue::fromVariant(value));
+    QByteArray bytes = QJsonDocument(envelope).toJson(QJsonDocument::Compact);
+    return bytes.size() > envelopeLimit ? QByteArray() : bytes;
+}
+
+bool writeCache(const QString &directory, const QString &scope, const QString &name, const QVariant &value,
+    qint64 expiresAt, qint64 savedAt)
+{
+    return writeCacheRaw(directory, scope, name, encodeCacheEnvelope(scope, value, expiresAt, savedAt));
+}
+
+bool writeCacheRaw(const QString &directory, const QString &scope, const QString &name, const QByteArray &bytes)
+{
+    if (scope.isEmpty() || bytes.isEmpty() || bytes.size() > envelopeLimit)
+        return false;
+    const QString path = cachePath(directory, scope, name);
+    if (!writeFileAtomically(path, bytes))
+        return false;
+    pruneCache(directory, path);
+    return true;
+}
+
+QVariant decodeCacheEnvelope(const QByteArray &bytes, const QString &scope, qint64 now, qint64 *savedAt)
+{
+    if (bytes.isEmpty() || bytes.size() > envelopeLimit)
+        return {};
+    const QJsonObject envelope = QJsonDocument::fromJson(bytes).object();
+    const qint64 saved = envelope.value(QLatin1String("savedAt")).toInteger();
+    const qint64 expires = envelope.value(QLatin1String("expiresAt")).toInteger();
+    const int version = envelope.value(QLatin1String("version")).toInt(0);
+    const QJsonValue storedScope = envelope.value(QLatin1String("scope"));
+    // now - saved is taken only once now >= saved, so it cannot overflow.
+    if (version != envelopeVersion || !storedScope.isString() || storedScope.toString() != scope || now < saved
+        || now - saved > maximumAgeMs || now >= expires)
+        return {};
+    if (savedAt)
+        *savedAt = saved;
+    return envelope.value(QLatin1String("value")).toVariant();
+}
+
+QVariant readCache(const QString &directory, const QString &scope, const QString &name, qint64 notAfter,
+    qint64 now, qint64 *savedAt)
+{
+    if (now >= notAfter)
+        return {};
+    return decodeCacheEnvelope(readBoundedFile(cachePath(directory, scope, name), envelopeLimit), scope, now, savedAt);
+}
+
+void pruneCache(const QString &directory, const QString &spare)
+{
+    QFileInfoList files = QDir(metadataFolder(directory))
+                              .entryInfoList({QStringLiteral("*.json")}, QDir::Files | QDir::NoSymLinks | QDir::Hidden);
+    std::sort(files.begin(), files.end(), [](const QFileInfo &a, const QFileInfo &b) {
+        const QDateTime ta = a.lastModified();
+        const QDateTime tb = b.lastModified();
+        return ta != tb ? ta < tb : a.fileName() < b.fileName();
+    });
+    const QString spared = spare.isEmpty() ? QString() : QFileInfo(spare).absoluteFilePath();
+
+    qint64 total = 0;
+    for (const QFileInfo &file : files)
+        total += file.size();
+    qsizetype remaining = files.size();
+    for (const QFileInfo &file : files) {
+        if (remaining <= maximumFiles && total <= maximumTotalBytes)
+            break;
+        if (file.absoluteFilePath() == spared)
+            continue;
+        if (QFile::remove(file.absoluteFilePath())) {
+            --remaining;
+            total -= file.size();
+        }
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+// Normalised catalogue rows, series details and the personal library kept on
+// disk between runs: one compact JSON envelope per entry in the data
+// directory's "metadata" folder,
+// {"version": 1, "scope", "savedAt", "expiresAt", "value"}, bound to the
+// access scope that produced it. The functions hold no state and run on any
+// thread.
+
+// <directory>/metadata/<sha256Hex(scope + name)>.json
+QString cachePath(const QString &directory, const QString &scope, const QString &name);
+
+// Empty when the scope is empty, savedAt is not before expiresAt, or the
+// envelope would exceed 20 MiB.
+QByteArray encodeCacheEnvelope(const QString &scope, const QVariant &value, qint64 expiresAt, qint64 savedAt);
+
+// Encode and write; on success the folder is pruned, sparing the file just
+// written. False when nothing was written.
+bool writeCache(const QString &directory, const QString &scope, const QString &name, const QVariant &value,
+    qint64 expiresAt, qint64 savedAt);
+// The same for an envelope encoded earlier (for example on a worker thread).
+bool writeCacheRaw(const QString &directory, const QString &scope, const QString &name, const QByteArray &bytes);
+
+// The cached value, or an invalid variant on a miss: asked at or after
+// `notAfter`, missing, over 20 MiB, not JSON, another version or scope, saved
+// in the future or 7 days ago or more, or expired. On a hit `savedAt` (when
+// given) receives the envelope's save time.
+QVariant readCache(const QString &directory, const QString &scope, const QString &name, qint64 notAfter,
+    qint64 now, qint64 *savedAt = nullptr);
+
+// The value of envelope bytes under the same hit rules (without the notAfter
+// test); an invalid variant on a miss.
+QVariant decodeCacheEnvelope(const QByteArray &bytes, const QString &scope, qint64 now, qint64 *savedAt = nullptr);
+
+// Keeps at most 128 files and 32 MiB in the folder, removing the oldest files
+// first (by modification time, then name). `spare`, the path of the file just
+// written, is never removed. A file that cannot be removed is skipped.
+void pruneCache(const QString &directory, const QString &spare = {});

@@ -1,0 +1,239 @@
+#include "store/progress.h"
+
+#include "catalog/primitives.h"
+#include "store/localfiles.h"
+
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr qint64 progressReadLimit = 1048576;
+constexpr int maximumEntries = 2000;
+constexpr qint64 maximumTail = 15000;
+constexpr int continueWatchingLimit = 20;
+
+QString progressPath(const QString &directory)
+{
+    return directory + QStringLiteral("/progress.json");
+}
+
+QJsonObject readProgressObject(const QString &directory)
+{
+    const QByteArray bytes = readBoundedFile(progressPath(directory), progressReadLimit);
+    if (bytes.isEmpty() || bytes.size() > progressReadLimit)
+        return {};
+    const QJsonObject object = QJsonDocument::fromJson(bytes).object();
+    return object.size() > maximumEntries ? QJsonObject() : object;
+}
+
+bool isResumable(const QVariantMap &item)
+{
+    const QString kind = item.value(QStringLiteral("kind")).toString();
+    return (kind == QLatin1String("movie") || kind == QLatin1String("episode"))
+        && !item.value(QStringLiteral("scope")).toString().isEmpty();
+}
+
+qint64 entryTime(const QJsonValue &entry)
+{
+    return qint64(entry.toObject().value(QLatin1String("updatedAt")).toDouble());
+}
+
+qint64 entryPosition(const QJsonValue &entry)
+{
+    const QJsonValue position = entry.toObject().value(QLatin1String("position"));
+    return position.isDouble() ? std::max<qint64>(0, qint64(position.toDouble())) : 0;
+}
+
+// Progress keys for many items of few scopes, hashing each scope once.
+class KeyMaker
+{
+public:
+    QString key(const QVariantMap &item)
+    {
+        const QString scope = item.value(QStringLiteral("scope")).toString();
+        auto found = m_scopeHashes.constFind(scope);
+        if (found == m_scopeHashes.constEnd())
+            found = m_scopeHashes.insert(scope, sha256Hex(scope));
+        return *found + QLatin1Char(':') + itemKey(item);
+    }
+
+private:
+    QHash<QString, QString> m_scopeHashes;
+};
+
+QByteArray serialise(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+// Drops the oldest entries (ties by key), never `keep`, until at most 2000
+// remain and the file fits its read limit. The serialised bytes, or empty
+// when even the kept entry alone would not fit.
+QByteArray trimProgress(QJsonObject &object, const QString &keep)
+{
+    struct Candidate
+    {
+        qint64 updatedAt;
+        QString key;
+    };
+    std::vector<Candidate> candidates;
+    candidates.reserve(size_t(object.size()));
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        if (it.key() != keep)
+            candidates.push_back({entryTime(it.value()), it.key()});
+    }
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate &a, const Candidate &b) {
+        return a.updatedAt != b.updatedAt ? a.updatedAt < b.updatedAt : a.key < b.key;
+    });
+
+    size_t next = 0;
+    while (object.size() > maximumEntries && next < candidates.size())
+        object.remove(candidates[next++].key);
+
+    QByteArray bytes = serialise(object);
+    while (bytes.size() > progressReadLimit) {
+        if (next == candidates.size())
+            return {};
+        // Remove about as many entries as the excess needs, then measure again.
+        const qint64 average = std::max<qint64>(1, bytes.size() / std::max<qsizetype>(1, object.size()));
+        qint64 toRemove = (bytes.size() - progressReadLimit) / average + 1;
+        while (toRemove-- > 0 && next < candidates.size())
+            object.remove(candidates[next++].key);
+        bytes = serialise(object);
+    }
+    return bytes;
+}
+
+} // namespace
+
+QString progressKey(const QVariantMap &item)
+{
+    return KeyMaker().key(item);
+}
+
+QVariantMap loadProgress(const QString &directory)
+{
+    return readProgressObject(directory).toVariantMap();
+}
+
+bool saveProgressEntry(const QString &directory, const QVariantMap &item, qint64 positionMs, qint64 durationMs,
+    qint64 nowMs)
+{
+    if (!isResumable(item) || positionMs < 0 || durationMs < 1)
+        return false;
+    QJsonObject object = readProgressObject(directory);
+    const QString key = progressKey(item);
+
+    const qint64 tail = std::min(durationMs / 20, maximumTail);
+    if (positionMs < durationMs - tail) {
+        QJsonObject entry;
+        entry.insert(QLatin1String("position"), std::min(positionMs, durationMs));
+        entry.insert(QLatin1String("updatedAt"), nowMs);
+        if (item.value(QStringLiteral("kind")).toString() == QLatin1String("episode")) {
+            const QVariantMap series{{QStringLiteral("kind"), QStringLiteral("series")},
+                {QStringLiteral("id"), item.value(QStringLiteral("seriesID"))},
+                {QStringLiteral("scope"), item.value(QStringLiteral("scope"))}};
+            entry.insert(QLatin1String("parent"), progressKey(series));
+        }
+        object.insert(key, entry);
+    } else {
+        object.remove(key);
+    }
+
+    const QByteArray bytes = trimProgress(object, key);
+    return !bytes.isEmpty() && writeFileAtomically(progressPath(directory), bytes);
+}
+
+qint64 resumePosition(const QString &directory, const QVariantMap &item)
+{
+    if (!isResumable(item))
+        return 0;
+    return entryPosition(readProgressObject(directory).value(progressKey(item)));
+}
+
+QVariantMap latestProgress(const QString &directory, const QVariantList &episodes)
+{
+    const QJsonObject object = readProgressObject(directory);
+    if (object.isEmpty())
+        return {};
+    KeyMaker keys;
+    QVariantMap latest;
+    qint64 latestTime = 0;
+    for (const QVariant &value : episodes) {
+        const QVariantMap episode = value.toMap();
+        if (!isResumable(episode))
+            continue;
+        const QJsonValue entry = object.value(keys.key(episode));
+        if (entryPosition(entry) <= 0)
+            continue;
+        const qint64 time = entryTime(entry);
+        if (latest.isEmpty() || time > latestTime) {
+            latest = episode;
+            latestTime = time;
+        }
+    }
+    return latest;
+}
+
+QVariantList continueWatching(const QString &directory, const QVariantList &rows)
+{
+    const QJsonObject object = readProgressObject(directory);
+    if (object.isEmpty())
+        return {};
+
+    // Newest update per movie key and per series (through the episodes' parent).
+    QHash<QString, qint64> movieTimes;
+    QHash<QString, qint64> seriesTimes;
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        if (entryPosition(it.value()) <= 0)
+            continue;
+        const qint64 time = entryTime(it.value());
+        const QJsonValue parent = it.value().toObject().value(QLatin1String("parent"));
+        if (parent.isString()) {
+            auto found = seriesTimes.find(parent.toString());
+            if (found == seriesTimes.end())
+                seriesTimes.insert(parent.toString(), time);
+            else if (time > *found)
+                *found = time;
+        } else {
+            movieTimes.insert(it.key(), time);
+        }
+    }
+
+    struct Match
+    {
+        qint64 updatedAt;
+        int row;
+    };
+    std::vector<Match> matches;
+    QSet<QString> seen;
+    KeyMaker keys;
+    for (int i = 0; i < rows.size(); ++i) {
+        const QVariantMap row = rows.at(i).toMap();
+        const QString kind = row.value(QStringLiteral("kind")).toString();
+        const QHash<QString, qint64> *times = kind == QLatin1String("movie") ? &movieTimes
+            : kind == QLatin1String("series")                               ? &seriesTimes
+                                                                            : nullptr;
+        if (!times)
+            continue;
+        const QString key = keys.key(row);
+        const auto found = times->constFind(key);
+        if (found == times->constEnd() || seen.contains(key))
+            continue;
+        seen.insert(key);
+        matches.push_back({*found, i});
+    }
+    std::stable_sort(matches.begin(), matches.end(),
+        [](const Match &a, const Match &b) { return a.updatedAt > b.updatedAt; });
+
+    QVariantList result;
+    for (size_t i = 0; i < matches.size() && result.size() < continueWatchingLimit; ++i)
+        result.append(rows.at(matches[i].row));
+    return result;
+}
