@@ -76,9 +76,10 @@ QVariant decodeCacheEnvelope(const QByteArray &bytes, const QString &scope, qint
     if (version != envelopeVersion || !storedScope.isString() || storedScope.toString() != scope || now < saved
         || now - saved > maximumAgeMs || now >= expires)
         return {};
-    if (savedAt)
+    QVariant value = envelope.value(QLatin1String("value")).toVariant();
+    if (value.isValid() && savedAt)
         *savedAt = saved;
-    return envelope.value(QLatin1String("value")).toVariant();
+    return value;
 }
 
 QVariant readCache(const QString &directory, const QString &scope, const QString &name, qint64 notAfter,

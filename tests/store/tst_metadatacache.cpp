@@ -111,6 +111,8 @@ private slots:
             << QByteArray(R"({"version":1,"scope":"account-1:v3","savedAt":1700000000000,"value":1})");
         QTest::newRow("text times")
             << QByteArray(R"({"version":1,"scope":"account-1:v3","savedAt":"1700000000000","expiresAt":"1800000000000","value":1})");
+        QTest::newRow("no value")
+            << QByteArray(R"({"version":1,"scope":"account-1:v3","savedAt":1700000000000,"expiresAt":1800000000000})");
         QTest::newRow("hit") << QByteArray(
             R"({"version":1,"scope":"account-1:v3","savedAt":1700000000000,"expiresAt":1800000000000,"value":1})");
     }
@@ -121,8 +123,12 @@ private slots:
         TempDataDir dir;
         const QString path = cachePath(dir.path(), scope(), QStringLiteral("series-9"));
         QVERIFY(writeFileAtomically(path, bytes));
-        const QVariant value = readCache(dir.path(), scope(), QStringLiteral("series-9"), saved + week, saved + 1);
-        QCOMPARE(value.isValid(), QByteArray(QTest::currentDataTag()) == "hit");
+        qint64 savedAt = -1;
+        const QVariant value
+            = readCache(dir.path(), scope(), QStringLiteral("series-9"), saved + week, saved + 1, &savedAt);
+        const bool hit = QByteArray(QTest::currentDataTag()) == "hit";
+        QCOMPARE(value.isValid(), hit);
+        QCOMPARE(savedAt, hit ? saved : qint64(-1));
         QVERIFY(QFile::exists(path));
     }
 
