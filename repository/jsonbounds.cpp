@@ -10,7 +10,7 @@ namespace {
 
 // Objects with more keys than this index them in a hash set; smaller ones
 // are searched linearly, which is faster for the usual handful of keys.
-constexpr size_t linearKeyLimit = 16;
+constexpr size_t linearKeyLimit = 48;
 constexpr int maximumTimestampLength = 64;
 
 bool isWhitespace(char c)

@@ -56,10 +56,12 @@ private slots:
         QTest::newRow("duplicate escaped and raw UTF-8") << QByteArray("{\"\\u00e9\":1,\"\xc3\xa9\":2}") << false;
         QTest::newRow("similar keys") << QByteArray("{\"a\":1,\"A\":2,\"a \":3,\"\\u00e9\":4,\"e\":5}") << true;
         QTest::newRow("same key in two objects") << QByteArray("[{\"a\":1},{\"a\":2,\"b\":{\"a\":3}}]") << true;
+        QTest::newRow("duplicate among a few keys") << members(20).replace("\"k19\"", "\"k3\"") << false;
+        QTest::newRow("many distinct keys") << members(100) << true;
         QTest::newRow("duplicate among many keys")
-            << members(40).replace("\"k39\"", "\"k3\"") << false;
+            << members(100).replace("\"k99\"", "\"k3\"") << false;
         QTest::newRow("escaped duplicate among many keys")
-            << members(40).replace("\"k39\"", "\"k\\u0033\"") << false;
+            << members(100).replace("\"k99\"", "\"k\\u0033\"") << false;
         QTest::newRow("trailing token") << QByteArray("[1] 2") << false;
         QTest::newRow("trailing whitespace") << QByteArray("[1] \n") << true;
         QTest::newRow("raw tab in string") << QByteArray("[\"a\tb\"]") << false;
