@@ -145,8 +145,7 @@ void PlaybackAnalytics::update(const PlaybackSample &sample)
 
     playing = started && sample.frameShown && sample.wantPlaying && sample.playing && !stalled && !sample.hasError;
 
-    if (started && context.value(QStringLiteral("content_type")).toString() != QLatin1String("live")
-        && sample.durationMs >= 1 && sample.positionMs >= 0) {
+    if (started && !isLive() && sample.durationMs >= 1 && sample.positionMs >= 0) {
         const double fraction = double(sample.positionMs) / double(sample.durationMs);
         for (int index = 0; index < int(std::size(Milestones)); ++index) {
             const quint32 bit = 1u << index;
@@ -162,13 +161,10 @@ void PlaybackAnalytics::update(const PlaybackSample &sample)
 
 void PlaybackAnalytics::complete()
 {
-    if (!enabled || !active || !started
-        || context.value(QStringLiteral("content_type")).toString() == QLatin1String("live"))
+    if (!enabled || !active || !started || isLive())
         return;
     const qint64 now = clock();
-    accumulateWatch(now);
-    playing = false;
-    flushBuffering(now);
+    stopWatchAndBuffering(now);
     emitEvent(QStringLiteral("video_complete"),
               {{QStringLiteral("progress_percent"), 100},
                {QStringLiteral("watch_ms"), watchMs},
@@ -193,15 +189,26 @@ void PlaybackAnalytics::end(const QString &reason)
     if (!enabled || !active)
         return;
     const qint64 now = clock();
-    accumulateWatch(now);
-    playing = false;
-    flushBuffering(now);
+    stopWatchAndBuffering(now);
     emitEvent(QStringLiteral("playback_end"),
               {{QStringLiteral("reason"), reason},
                {QStringLiteral("watch_ms"), watchMs},
                {QStringLiteral("status"), errorSeen ? QStringLiteral("error") : QStringLiteral("closed")}});
     active = false;
     context.clear();
+}
+
+// The last watched stretch and a running stall are counted before an end.
+void PlaybackAnalytics::stopWatchAndBuffering(qint64 now)
+{
+    accumulateWatch(now);
+    playing = false;
+    flushBuffering(now);
+}
+
+bool PlaybackAnalytics::isLive() const
+{
+    return context.value(QStringLiteral("content_type")).toString() == QLatin1String("live");
 }
 
 void PlaybackAnalytics::accumulateWatch(qint64 now)

@@ -39,6 +39,8 @@ private:
     void flushBuffering(qint64 now);
     void accumulateWatch(qint64 now);
     void emitEvent(const QString &name, QVariantMap params);
+    void stopWatchAndBuffering(qint64 now);
+    bool isLive() const;
 
     Sink sink;
     Clock clock;
