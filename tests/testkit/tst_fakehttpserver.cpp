@@ -440,6 +440,25 @@ private slots:
         QVERIFY(isJsonValue(body));
     }
 
+    void clientAbortDuringLargeBodyLeavesTheServerServing()
+    {
+        FakeHttpServer server;
+        QVERIFY(server.listen());
+        server.on("GET", QStringLiteral("/big"), FakeReply::oversized(qint64(1) << 32));
+        QNetworkAccessManager network;
+        std::unique_ptr<QNetworkReply> reply(network.get(requestFor(server.url(QStringLiteral("/big")))));
+        qint64 received = 0;
+        connect(reply.get(), &QNetworkReply::readyRead, this, [&] {
+            received += reply->readAll().size();
+            if (received > 1024 * 1024)
+                reply->abort();
+        });
+        QVERIFY(waitFinished(reply.get()));
+        QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
+        QTRY_COMPARE(server.openConnectionCount(), 0);
+        roundTrip(server);
+    }
+
     void oversizedSourceProducesAnySlice()
     {
         const FakeReply reply = FakeReply::oversized(40);
