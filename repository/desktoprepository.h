@@ -168,5 +168,7 @@ public:
 
 private:
     friend class Private;
+    // Tests reach the private part through a probe of their own.
+    friend class RepositoryTestProbe;
     std::unique_ptr<Private> d;
 };

@@ -1,6 +1,9 @@
 #include "config/buildconfig.h"
 #include "repository/desktoprepository.h"
 
+#include "support/fakeclock.h"
+#include "support/fakeservice.h"
+#include "support/repositoryprobe.h"
 #include "support/tempdatadir.h"
 
 #include <QMetaProperty>
@@ -124,6 +127,66 @@ private slots:
         options.dataDirectory = dir.path();
         DesktopRepository repository(options);
         QCOMPARE(repository.posterSoundEnabled(), true);
+    }
+
+    void analyticsConfigurationIsRequestedOnceWithoutASession()
+    {
+        FakeService service;
+        QVERIFY(service.listen());
+        TempDataDir dir;
+        RepositoryOptions options;
+        options.apiBaseUrl = service.baseUrl();
+        options.allowLocalApi = true;
+        options.dataDirectory = dir.path();
+        DesktopRepository repository(options);
+        QSignalSpy changed(&repository, &DesktopRepository::stateChanged);
+
+        QTRY_VERIFY(repository.analyticsAvailable());
+        QVERIFY(changed.count() >= 1);
+        QCOMPARE(service.server().count("GET", QStringLiteral("/analytics/config")), 1);
+        QCOMPARE(service.server().requests().size(), 1);
+        QCOMPARE(repository.authenticated(), false);
+    }
+
+    void accountRefreshTimerIdlesWithoutASession()
+    {
+        FakeService service;
+        QVERIFY(service.listen());
+        TempDataDir dir;
+        FakeClock wall(1'700'000'000'000);
+        RepositoryOptions options;
+        options.apiBaseUrl = service.baseUrl();
+        options.allowLocalApi = true;
+        options.dataDirectory = dir.path();
+        options.wallClock = wall.fn();
+        DesktopRepository repository(options);
+        QTRY_COMPARE(service.server().requests().size(), 1); // the analytics configuration
+
+        auto &d = RepositoryTestProbe::of(repository);
+        QVERIFY(d.accountRefreshTimer.isActive());
+        QCOMPARE(d.accountRefreshTimer.interval(), 60000);
+        QVERIFY(d.accessExpiryTimer.isActive());
+        QCOMPARE(d.accessExpiryTimer.interval(), 250);
+        QSignalSpy changed(&repository, &DesktopRepository::stateChanged);
+        for (int minute = 0; minute < 5; ++minute) {
+            wall.advance(60000);
+            d.refreshAccountOnTimer();
+            d.checkAccessExpiry();
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(service.server().requests().size(), 1);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(repository.busy(), false);
+    }
+
+    void unacceptableBaseFallsBackToTheBuiltInOrigin()
+    {
+        TempDataDir dir;
+        RepositoryOptions options;
+        options.apiBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
+        options.dataDirectory = dir.path();
+        DesktopRepository repository(options);
+        QCOMPARE(RepositoryTestProbe::of(repository).options.apiBaseUrl, builtInApiBase());
     }
 
     void emptyDataDirectoryUsesTheLocalDataLocation()
