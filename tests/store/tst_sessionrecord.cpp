@@ -1,19 +1,7 @@
 #include "store/sessionrecord.h"
 
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QTest>
-
-// TEMPORARY: a stand-in for the catalogue's cleanJsonText, following its
-// documented rules, until the real one is on this branch.
-QString cleanJsonText(const QJsonValue &value, int maxLength)
-{
-    if (!value.isString() || value.toString().size() > maxLength)
-        return {};
-    QString text = value.toString();
-    text.replace(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f-\\x9f]")), QStringLiteral(" "));
-    return text.simplified();
-}
 
 class TestSessionRecord : public QObject
 {
