@@ -31,6 +31,7 @@ DesktopRepository::Private::Private(DesktopRepository *owner, RepositoryOptions 
     dataDirectory = options.dataDirectory.isEmpty()
         ? QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
         : options.dataDirectory;
+    sessionStore = SessionStore(dataDirectory, options.allowLocalApi);
 
     {
         QSettings preferences(dataDirectory + QStringLiteral("/preferences.ini"), QSettings::IniFormat);
@@ -99,7 +100,7 @@ void DesktopRepository::Private::setErrorMessage(const QString &message)
 
 bool DesktopRepository::Private::hasValidSession() const
 {
-    return false;
+    return isValidSession(session);
 }
 
 void DesktopRepository::Private::checkAccessExpiry()
@@ -139,6 +140,7 @@ DesktopRepository::DesktopRepository(RepositoryOptions options, QObject *parent)
 DesktopRepository::~DesktopRepository()
 {
     ++d->sessionGeneration;
+    d->abortApiRequests();
 }
 
 QString DesktopRepository::dataDirectory() const { return d->dataDirectory; }
@@ -199,7 +201,6 @@ void DesktopRepository::startEmailLogin() {}
 void DesktopRepository::cancelDeviceLogin() {}
 void DesktopRepository::retryDeviceBootstrap() {}
 void DesktopRepository::restore() {}
-void DesktopRepository::logout() {}
 void DesktopRepository::navigate(const QString &) {}
 void DesktopRepository::setQuery(const QString &) {}
 void DesktopRepository::setCategory(const QString &) {}

@@ -1,13 +1,20 @@
 #pragma once
 
 #include "repository/desktoprepository.h"
+#include "store/sessionrecord.h"
+#include "store/sessionstore.h"
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
+
+#include <functional>
+#include <memory>
 
 class DesktopAnalytics;
 class QNetworkReply;
@@ -41,6 +48,25 @@ public:
     void tickPairingCountdown();
     void rebuildBrowsePage();
 
+    // Request core (requestcore.cpp). The callback gets the HTTP status (0:
+    // refused before sending, or a transport failure below 400) and the
+    // parsed, bounded JSON body (empty when there is none or it is refused).
+    using ApiCallback = std::function<void(int status, QJsonDocument document)>;
+    void request(const QUrl &url, const QByteArray &method, const QJsonObject &body, const QString &bearer,
+                 ApiCallback callback, const QString &tag = QString());
+    void requestFinished(QNetworkReply *reply, quint64 generation, const std::shared_ptr<QByteArray> &buffer,
+                         const ApiCallback &callback);
+    bool acceptsRequestUrl(const QUrl &url) const;
+    void abortApiRequests();
+
+    // Authenticated calls and token rotation (authcalls.cpp).
+    QUrl apiUrl(const QString &path) const;
+    void api(const QString &path, const QByteArray &method, const QJsonObject &body, ApiCallback callback,
+             bool retried = false);
+    void rotate(std::function<void(bool)> done);
+    // Reports a pending playback attempt as failed, once.
+    void failPlaybackAttempt(quint64 attempt, quint64 epoch, const QString &reason);
+
     // Frame
     DesktopRepository *q;
     RepositoryOptions options;
@@ -48,6 +74,7 @@ public:
 
     // Local store
     QString dataDirectory;
+    SessionStore sessionStore{QString(), false}; // set up with the data directory
 
     // Access
     QTimer accessExpiryTimer;
@@ -86,6 +113,9 @@ public:
     QTimer pairingCountdownTimer;
     QTimer acknowledgementRetryTimer;
     QPointer<QNetworkReply> pendingPairingReply;
+
+    // Session
+    SessionRecord session;
 
     // Provider
     QString providerOrigin;
@@ -135,6 +165,10 @@ public:
     bool hasMore = false;
     bool loadingMore = false;
     QTimer rebuildTimer;
+
+    // Token rotation
+    QList<std::function<void(bool)>> rotationWaiters;
+    quint64 rotationCounter = 0;
 
     // Catalogue, detail, library, guide
     QString programmeStatus = QStringLiteral("idle");

@@ -1,0 +1,48 @@
+// Signing out: every reply, rotation and continuation of the old session is
+// dropped by its generation, and the repository returns to its signed-out
+// state.
+#include "repository/desktoprepository_p.h"
+
+#include "analytics/desktopanalytics.h"
+
+void DesktopRepository::logout()
+{
+    // A pending playback attempt ends as canceled.
+    d->failPlaybackAttempt(d->playbackAttempt, d->playbackAttemptEpoch, QStringLiteral("canceled"));
+    d->playerActive = false;
+
+    ++d->analyticsEpoch;
+    ++d->sessionGeneration;
+    ++d->rotationCounter;
+    d->rotationInFlight = false;
+    d->rotationWaiters.clear();
+
+    d->abortApiRequests();
+
+    d->sessionStore.clear();
+    d->session = SessionRecord();
+    d->analytics->attachAccount(QString(), QString());
+
+    d->trialTimer.stop();
+    d->trialStatus = 0;
+    d->trialRemainingAtReceiptMs = 0;
+    d->trialClockAtReceiptMs = 0;
+    emit trialCountdownChanged();
+
+    d->account.clear();
+    d->welcome.clear();
+    d->loading = false;
+    d->accountRefreshRunning = false;
+    d->rotationInFlight = false;
+    d->rotationWaiters.clear();
+    d->bootstrapping = false;
+
+    d->errorText.clear();
+    d->route = QStringLiteral("home");
+    d->query.clear();
+    d->category.clear();
+    d->country.clear();
+
+    emit accessRevoked();
+    emit stateChanged();
+}

@@ -1,0 +1,155 @@
+// Every HTTP request of the repository to the service API and the media
+// provider: address checks, common headers, time and size bounds, and the
+// bounded JSON parse of the reply on a worker thread.
+#include "repository/desktoprepository_p.h"
+
+#include "repository/jsonbounds.h"
+#include "store/dataprotection.h"
+
+#include <QFutureWatcher>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QtConcurrent>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int transferTimeoutMs = 20000;
+constexpr int hardLimitMs = 60000;
+constexpr qint64 readBufferBytes = 131072;
+constexpr qsizetype maximumBodyBytes = 20971520;
+
+// Appends what the reply has ready straight into the body buffer. When the
+// buffer must grow, the old storage is wiped before it is released, so no
+// stale copy of the body stays behind in freed memory.
+void appendAvailable(QByteArray &buffer, QIODevice *device)
+{
+    const qint64 available = device->bytesAvailable();
+    if (available <= 0)
+        return;
+    const qsizetype used = buffer.size();
+    if (buffer.capacity() - used < available) {
+        QByteArray grown;
+        grown.reserve(std::max<qsizetype>(used + available, 2 * buffer.capacity()));
+        grown.append(QByteArrayView(buffer));
+        wipeBytes(buffer);
+        buffer = std::move(grown);
+    }
+    buffer.resize(used + available);
+    const qint64 read = device->read(buffer.data() + used, available);
+    buffer.resize(used + std::max<qint64>(read, 0));
+}
+
+} // namespace
+
+bool DesktopRepository::Private::acceptsRequestUrl(const QUrl &url) const
+{
+    if (!url.isValid() || !url.userInfo().isEmpty() || url.hasFragment())
+        return false;
+    // QUrl always writes a backslash as %5C, so look for it where it could
+    // change which host or resource is meant: the decoded host and path.
+    if (url.host(QUrl::FullyDecoded).contains(QLatin1Char('\\'))
+        || url.path(QUrl::FullyDecoded).contains(QLatin1Char('\\')))
+        return false;
+    if (url.scheme() == QLatin1String("https"))
+        return true;
+    return options.allowLocalApi && isLoopbackOrigin(url);
+}
+
+void DesktopRepository::Private::request(const QUrl &url, const QByteArray &method, const QJsonObject &body,
+                                         const QString &bearer, ApiCallback callback, const QString &tag)
+{
+    const quint64 generation = sessionGeneration;
+    if (!acceptsRequestUrl(url)) {
+        callback(0, QJsonDocument());
+        return;
+    }
+
+    QNetworkRequest request(url);
+    request.setTransferTimeout(transferTimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setRawHeader("Accept", "application/json");
+    request.setRawHeader("User-Agent", "Zenvaro-Windows/1");
+    if (!bearer.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
+    QByteArray payload;
+    if (method != "GET") {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        payload = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    }
+
+    QNetworkReply *reply = network.sendCustomRequest(request, method, payload);
+    reply->setReadBufferSize(readBufferBytes);
+
+    // The hard limit is a named child of the reply, so that a test can fire it.
+    auto *hardLimit = new QTimer(reply);
+    hardLimit->setObjectName(QStringLiteral("requestHardLimit"));
+    hardLimit->setSingleShot(true);
+    QObject::connect(hardLimit, &QTimer::timeout, reply, [reply] {
+        if (!reply->isFinished())
+            reply->abort();
+    });
+    hardLimit->start(hardLimitMs);
+
+    apiReplies.insert(reply, reply);
+    if (!tag.isEmpty())
+        replyTags.insert(reply, tag);
+
+    auto buffer = std::make_shared<QByteArray>();
+    QObject::connect(reply, &QNetworkReply::readyRead, q, [reply, buffer] {
+        appendAvailable(*buffer, reply);
+        if (buffer->size() > maximumBodyBytes)
+            reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, q,
+                     [this, reply, generation, buffer, callback = std::move(callback)] {
+                         requestFinished(reply, generation, buffer, callback);
+                     });
+}
+
+void DesktopRepository::Private::requestFinished(QNetworkReply *reply, quint64 generation,
+                                                 const std::shared_ptr<QByteArray> &buffer,
+                                                 const ApiCallback &callback)
+{
+    apiReplies.remove(reply);
+    replyTags.remove(reply);
+    if (reply->isOpen())
+        appendAvailable(*buffer, reply);
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool arrived = reply->error() == QNetworkReply::NoError || status >= 400;
+    reply->deleteLater();
+
+    if (generation != sessionGeneration) {
+        wipeBytes(*buffer);
+        return;
+    }
+    if (!arrived || buffer->size() > maximumBodyBytes) {
+        wipeBytes(*buffer);
+        callback(arrived ? status : 0, QJsonDocument());
+        return;
+    }
+
+    // The body moves into the task, so the worker holds its only copy and
+    // wipes the very bytes that were received.
+    auto *watcher = new QFutureWatcher<QJsonDocument>(q);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, q, [this, watcher, generation, status, callback] {
+        const QJsonDocument document = watcher->result();
+        watcher->deleteLater();
+        if (generation == sessionGeneration)
+            callback(status, document);
+    });
+    watcher->setFuture(QtConcurrent::run([bytes = std::move(*buffer)]() mutable { return parseBoundedJson(bytes); }));
+}
+
+void DesktopRepository::Private::abortApiRequests()
+{
+    // Emptied first: abort() finishes a reply at once, and its finish step
+    // must find nothing left to remove.
+    const auto replies = std::exchange(apiReplies, {});
+    replyTags.clear();
+    for (const QPointer<QNetworkReply> &reply : replies) {
+        if (reply)
+            reply->abort();
+    }
+}
