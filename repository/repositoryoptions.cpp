@@ -1,6 +1,7 @@
 #include "repository/repositoryoptions.h"
 
 #include "config/buildconfig.h"
+#include "repository/jsonbounds.h"
 
 QUrl builtInApiBase()
 {
@@ -14,15 +15,6 @@ RepositoryOptions defaultRepositoryOptions()
     return options;
 }
 
-static bool isLoopbackBase(const QUrl &url)
-{
-    const QString scheme = url.scheme();
-    const QString host = url.host(QUrl::FullyDecoded);
-    return (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        && (host == QLatin1String("127.0.0.1") || host == QLatin1String("::1")
-            || host == QLatin1String("localhost"));
-}
-
 bool acceptsApiBase(const QUrl &base, bool allowLocalApi)
 {
     if (!base.isValid())
@@ -31,5 +23,5 @@ bool acceptsApiBase(const QUrl &base, bool allowLocalApi)
         && base.host(QUrl::FullyDecoded) == QLatin1String(BuildConfig::apiHost)
         && base.userInfo().isEmpty() && base.path().isEmpty() && !base.hasQuery() && !base.hasFragment())
         return true;
-    return allowLocalApi && isLoopbackBase(base);
+    return allowLocalApi && isLoopbackOrigin(base);
 }
