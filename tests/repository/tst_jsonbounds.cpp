@@ -137,11 +137,18 @@ private slots:
         QVERIFY(jsonBounded(QJsonDocument(QJsonObject())));
         QVERIFY(jsonBounded(QJsonDocument(QJsonArray())));
 
+        // Built with append: brace-initialising a QJsonArray from one array
+        // copies it with some compilers instead of nesting it.
+        const auto wrap = [](const QJsonArray &inner) {
+            QJsonArray outer;
+            outer.append(inner);
+            return outer;
+        };
         QJsonArray deep;
         for (int i = 0; i < 32; ++i)
-            deep = QJsonArray{deep};
-        QVERIFY(jsonBounded(QJsonDocument(deep)));          // 33 arrays
-        QVERIFY(!jsonBounded(QJsonDocument(QJsonArray{deep}))); // 34
+            deep = wrap(deep);
+        QVERIFY(jsonBounded(QJsonDocument(deep)));        // 33 arrays
+        QVERIFY(!jsonBounded(QJsonDocument(wrap(deep)))); // 34
 
         QJsonArray wide;
         for (int i = 0; i < 50000; ++i)
