@@ -11,6 +11,8 @@
 
 #include <QTest>
 
+#include <thread>
+
 namespace {
 
 const QString scope = QStringLiteral("acc-1:v3");
@@ -60,6 +62,7 @@ private slots:
     void everyRowIsAValidReference_data();
     void everyRowIsAValidReference();
     void artworkSanitiserIsIdempotent();
+    void threadsGiveTheSameRows();
 };
 
 void TestProviderData::movieRows()
@@ -203,6 +206,31 @@ void TestProviderData::artworkSanitiserIsIdempotent()
         sanitised += once.isEmpty() ? 0 : 1;
     }
     QVERIFY(sanitised >= 6);
+}
+
+void TestProviderData::threadsGiveTheSameRows()
+{
+    // Each thread fills its own pattern cache while the others read the same
+    // provider arrays and built-in tables.
+    const QList<CatalogItem> expected = fixtureRows(QStringLiteral("movie")) + fixtureRows(QStringLiteral("live"));
+    const QJsonArray movies = jsonArray(fixtureBytes(QStringLiteral("vod_streams.json")));
+    const QJsonArray movieCategories = jsonArray(fixtureBytes(QStringLiteral("vod_categories.json")));
+    const QJsonArray live = jsonArray(fixtureBytes(QStringLiteral("live_streams.json")));
+    const QJsonArray liveCategories = jsonArray(fixtureBytes(QStringLiteral("live_categories.json")));
+    QList<QList<CatalogItem>> results(6);
+    std::vector<std::thread> threads;
+    for (qsizetype i = 0; i < results.size(); ++i) {
+        threads.emplace_back([&, i] {
+            for (int round = 0; round < 20; ++round) {
+                results[i] = buildCatalogRows(QStringLiteral("movie"), movies, movieCategories, scope)
+                    + buildCatalogRows(QStringLiteral("live"), live, liveCategories, scope);
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    for (const QList<CatalogItem> &result : std::as_const(results))
+        QCOMPARE(result, expected);
 }
 
 QTEST_GUILESS_MAIN(TestProviderData)
