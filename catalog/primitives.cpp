@@ -1,15 +1,10 @@
 #include "catalog/primitives.h"
 
-#include "catalog/wholenumber_p.h"
+#include "catalog/normaliser_p.h"
 
 #include <QHash>
 
 namespace {
-
-bool isControl(char16_t unit)
-{
-    return unit < 0x20 || (unit >= 0x7f && unit <= 0x9f);
-}
 
 // Replaces lone surrogates by U+FFFD and, when asked, control characters by a
 // space, detaching only when something changes. A lone surrogate would make
@@ -22,7 +17,7 @@ void repairCodeUnits(QString &text, bool controlsToSpace)
     qsizetype i = 0;
     for (; i < size; ++i) {
         const char16_t unit = units[i].unicode();
-        if (controlsToSpace && isControl(unit))
+        if (controlsToSpace && isControlCharacter(unit))
             break;
         if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(units[i + 1].unicode())) {
             ++i;
@@ -36,7 +31,7 @@ void repairCodeUnits(QString &text, bool controlsToSpace)
     QChar *out = text.data();
     for (; i < size; ++i) {
         const char16_t unit = out[i].unicode();
-        if (controlsToSpace && isControl(unit)) {
+        if (controlsToSpace && isControlCharacter(unit)) {
             out[i] = QLatin1Char(' ');
         } else if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(out[i + 1].unicode())) {
             ++i;
@@ -221,12 +216,8 @@ QString normalizeNumericId(const QJsonValue &value)
         return {};
     }
     // A full match of [1-9][0-9]{0,14}: a trailing newline does not pass.
-    if (text.isEmpty() || text.size() > 15 || text.at(0) < QLatin1Char('1') || text.at(0) > QLatin1Char('9'))
+    if (!isAsciiDigits(text) || text.size() > 15 || text.at(0) == QLatin1Char('0'))
         return {};
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return {};
-    }
     return text;
 }
 

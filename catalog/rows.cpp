@@ -1,7 +1,7 @@
 #include "catalog/rows.h"
 
 #include "catalog/primitives.h"
-#include "catalog/wholenumber_p.h"
+#include "catalog/normaliser_p.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -125,12 +125,8 @@ bool isPlainHttpsAddress(const QString &text)
 // "19xx" or "20xx" exactly.
 bool isYearText(const QString &text)
 {
-    if (text.size() != 4)
+    if (text.size() != 4 || !isAsciiDigits(text))
         return false;
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
     return text.startsWith(QLatin1String("19")) || text.startsWith(QLatin1String("20"));
 }
 
