@@ -1,1 +1,11 @@
-int main() { return 0; }
+#include "app/desktopshell.h"
+
+#include <QGuiApplication>
+
+int main(int argc, char **argv)
+{
+    prepareProcess();
+    QGuiApplication app(argc, argv);
+    setApplicationIdentity();
+    return runDesktop(app, defaultRepositoryOptions(), rootQmlUrl());
+}

@@ -1,12 +1,23 @@
-# Shared by scripts/test and scripts/demo: install, configure and build in build/.
+# Shared by scripts/test and scripts/demo: install, configure and build.
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${ZENVARO_BUILD_DIR:-$repo/build}
+sanitized_build_dir=${ZENVARO_SANITIZED_BUILD_DIR:-$repo/build-sanitized}
 
+# zenvaro_build [cmake options...]: the plain build in build/.
 zenvaro_build() {
   "$repo/scripts/setup"
   cmake -S "$repo" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build "$build_dir" --parallel "$(nproc)"
+}
+
+# The clang build with AddressSanitizer, UndefinedBehaviorSanitizer and the
+# libFuzzer targets, in build-sanitized/.
+zenvaro_build_sanitized() {
+  "$repo/scripts/setup"
+  CC=clang CXX=clang++ cmake -S "$repo" -B "$sanitized_build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DZENVARO_SANITIZE=ON -DZENVARO_BUILD_FUZZERS=ON >/dev/null
+  cmake --build "$sanitized_build_dir" --parallel "$(nproc)"
 }
 
 # Starts one Xvfb for this run and exports DISPLAY; it is stopped on exit.

@@ -1,0 +1,107 @@
+#include "app/desktopshell.h"
+#include "repository/desktoprepository.h"
+
+#include "support/tempdatadir.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QStandardPaths>
+#include <QTest>
+#include <QWindow>
+
+class StartupTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        setApplicationIdentity();
+        QStandardPaths::setTestModeEnabled(true);
+    }
+
+    void identityIsSetInOnePlace()
+    {
+        QCOMPARE(QCoreApplication::organizationName(), QStringLiteral("Zenvaro"));
+        QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Zenvaro Pro"));
+        QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("1.0.6"));
+        QVERIFY(!QCoreApplication::organizationDomain().isEmpty());
+    }
+
+    void brokenRootExitsWithOne_data()
+    {
+        QTest::addColumn<QByteArray>("qml");
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("syntax error") << QByteArray("import QtQuick\nItem {");
+        QTest::newRow("unknown type") << QByteArray("import QtQuick\nNoSuchType {}\n");
+    }
+
+    void brokenRootExitsWithOne()
+    {
+        QFETCH(QByteArray, qml);
+        TempDataDir dir;
+        QVERIFY(dir.write(QStringLiteral("Root.qml"), qml));
+        RepositoryOptions options;
+        options.dataDirectory = dir.path();
+        auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+        QCOMPARE(runDesktop(*app, options, QUrl::fromLocalFile(dir.filePath(QStringLiteral("Root.qml")))), 1);
+    }
+
+    void contextPropertiesAndFocusWindow()
+    {
+        TempDataDir dir;
+        RepositoryOptions options;
+        options.dataDirectory = dir.path();
+        DesktopRepository repository(options);
+        QQmlApplicationEngine engine;
+        installDesktop(engine, repository);
+
+        QQmlContext *context = engine.rootContext();
+        QCOMPARE(context->contextProperty(QStringLiteral("appVersion")).toString(), QStringLiteral("1.0.6"));
+        QCOMPARE(context->contextProperty(QStringLiteral("repository")).value<QObject *>(), &repository);
+        QCOMPARE(context->contextProperty(QStringLiteral("desktopFocusedWindow")).value<QObject *>(),
+                 static_cast<QObject *>(QGuiApplication::focusWindow()));
+
+        QWindow window;
+        window.resize(200, 200);
+        window.show();
+        window.requestActivate();
+        QTRY_COMPARE(context->contextProperty(QStringLiteral("desktopFocusedWindow")).value<QObject *>(),
+                     static_cast<QObject *>(&window));
+
+        QWindow other;
+        other.resize(200, 200);
+        other.show();
+        other.requestActivate();
+        QTRY_COMPARE(context->contextProperty(QStringLiteral("desktopFocusedWindow")).value<QObject *>(),
+                     static_cast<QObject *>(&other));
+    }
+
+    void developmentHostShowsItsWindow()
+    {
+        TempDataDir dir;
+        QProcess host;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ZENVARO_DEV_API_BASE"), QStringLiteral("http://127.0.0.1:9"));
+        environment.insert(QStringLiteral("ZENVARO_DEV_DATA_DIR"), dir.path());
+        host.setProcessEnvironment(environment);
+        host.start(QCoreApplication::applicationDirPath() + QStringLiteral("/zenvaro-pro-dev"));
+        QVERIFY(host.waitForStarted());
+
+        const auto windowListed = [] {
+            QProcess tree;
+            tree.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+            tree.waitForFinished();
+            return tree.readAllStandardOutput().contains("\"Zenvaro Pro\"");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(windowListed(), 15000);
+        QCOMPARE(host.state(), QProcess::Running);
+        host.terminate();
+        QVERIFY(host.waitForFinished(10000));
+    }
+};
+
+QTEST_MAIN(StartupTest)
+#include "tst_startup.moc"

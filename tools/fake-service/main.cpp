@@ -1,0 +1,103 @@
+// zenvaro-fake-service: the in-memory fake of the service API on loopback,
+// for the demo. Runs until SIGTERM or SIGINT.
+
+#include "support/fakeservice.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSocketNotifier>
+
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace {
+
+// Turns SIGTERM and SIGINT into a readable descriptor, so that quitting runs
+// on the event loop instead of inside a signal handler. Called before any
+// thread exists, so every later thread inherits the blocked mask.
+int quitSignalsDescriptor()
+{
+    sigset_t quitSet;
+    sigemptyset(&quitSet);
+    sigaddset(&quitSet, SIGTERM);
+    sigaddset(&quitSet, SIGINT);
+    if (sigprocmask(SIG_BLOCK, &quitSet, nullptr) != 0)
+        return -1;
+    return signalfd(-1, &quitSet, SFD_CLOEXEC | SFD_NONBLOCK);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const int quitFd = quitSignalsDescriptor();
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("zenvaro-fake-service"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Fake Zenvaro service API on 127.0.0.1 for the demo."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("Port to listen on; 0 picks a free one."),
+                                        QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption printBaseOption(QStringLiteral("print-base"),
+                                             QStringLiteral("Print the base URL on one line once listening."));
+    const QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("Demo data set folder."),
+                                        QStringLiteral("DIR"));
+    const QCommandLineOption verboseOption(QStringLiteral("verbose"),
+                                           QStringLiteral("Log every request on standard error."));
+    parser.addOptions({portOption, printBaseOption, dataOption, verboseOption});
+    parser.process(app);
+
+    bool portOk = false;
+    const uint port = parser.value(portOption).toUInt(&portOk);
+    if (!portOk || port > 65535) {
+        std::fprintf(stderr, "zenvaro-fake-service: invalid port: %s\n", qPrintable(parser.value(portOption)));
+        return 2;
+    }
+    if (quitFd < 0) {
+        std::perror("zenvaro-fake-service: signalfd");
+        return 1;
+    }
+
+    FakeService service;
+    if (parser.isSet(dataOption)) {
+        const QFileInfo dir(parser.value(dataOption));
+        if (!dir.isDir()) {
+            std::fprintf(stderr, "zenvaro-fake-service: not a folder: %s\n", qPrintable(dir.filePath()));
+            return 2;
+        }
+        service.data().demoDir = dir.absoluteFilePath();
+    }
+    if (parser.isSet(verboseOption)) {
+        QObject::connect(&service.server(), &FakeHttpServer::requestReceived, [](const RecordedRequest &request) {
+            std::fprintf(stderr, "%s %s\n", request.method.constData(), request.target.constData());
+        });
+    }
+    if (!service.listen(quint16(port))) {
+        std::fprintf(stderr, "zenvaro-fake-service: cannot listen on 127.0.0.1:%u: %s\n", port,
+                     qPrintable(service.server().errorString()));
+        return 1;
+    }
+
+    QSocketNotifier quitNotifier(quitFd, QSocketNotifier::Read);
+    QObject::connect(&quitNotifier, &QSocketNotifier::activated, &app, [quitFd] {
+        signalfd_siginfo info;
+        while (read(quitFd, &info, sizeof info) == sizeof info) {
+        }
+        QCoreApplication::quit();
+    });
+
+    if (parser.isSet(printBaseOption)) {
+        std::printf("%s\n", service.baseUrl().toString().toUtf8().constData());
+        std::fflush(stdout);
+    }
+    const int code = app.exec();
+    close(quitFd);
+    return code;
+}
