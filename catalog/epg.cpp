@@ -1,7 +1,7 @@
 #include "catalog/epg.h"
 
 #include "catalog/primitives.h"
-#include "catalog/wholenumber_p.h"
+#include "catalog/normaliser_p.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -26,10 +26,7 @@ constexpr qint64 dayMs = 86400000;
 
 bool hasControlCharacter(const QString &text)
 {
-    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
-        const char16_t u = c.unicode();
-        return u < 0x20 || (u >= 0x7f && u <= 0x9f);
-    });
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return isControlCharacter(c.unicode()); });
 }
 
 // The decoded title when `raw` is canonical Base64 (padded, and encoding the
@@ -55,12 +52,8 @@ std::optional<QString> decodeBase64Title(const QString &raw)
 // A digit string as a number; anything else (sign, space, overflow) is not.
 std::optional<qint64> digitValue(const QString &text)
 {
-    if (text.isEmpty())
+    if (!isAsciiDigits(text))
         return std::nullopt;
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-    }
     bool ok = false;
     const qint64 number = text.toLongLong(&ok);
     return ok ? std::optional<qint64>(number) : std::nullopt;

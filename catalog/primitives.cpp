@@ -1,15 +1,10 @@
 #include "catalog/primitives.h"
 
-#include "catalog/wholenumber_p.h"
+#include "catalog/normaliser_p.h"
 
 #include <QHash>
 
 namespace {
-
-bool isControl(char16_t unit)
-{
-    return unit < 0x20 || (unit >= 0x7f && unit <= 0x9f);
-}
 
 // Replaces lone surrogates by U+FFFD and, when asked, control characters by a
 // space, detaching only when something changes. A lone surrogate would make
@@ -22,7 +17,7 @@ void repairCodeUnits(QString &text, bool controlsToSpace)
     qsizetype i = 0;
     for (; i < size; ++i) {
         const char16_t unit = units[i].unicode();
-        if (controlsToSpace && isControl(unit))
+        if (controlsToSpace && isControlCharacter(unit))
             break;
         if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(units[i + 1].unicode())) {
             ++i;
@@ -36,7 +31,7 @@ void repairCodeUnits(QString &text, bool controlsToSpace)
     QChar *out = text.data();
     for (; i < size; ++i) {
         const char16_t unit = out[i].unicode();
-        if (controlsToSpace && isControl(unit)) {
+        if (controlsToSpace && isControlCharacter(unit)) {
             out[i] = QLatin1Char(' ');
         } else if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(out[i + 1].unicode())) {
             ++i;
@@ -87,6 +82,94 @@ bool isMark(char32_t codePoint)
     }
 }
 
+// The folding algorithm itself, for any text.
+QString foldForSearchSlowly(const QString &text)
+{
+    QString folded = text.normalized(QString::NormalizationForm_KD).toLower();
+    folded.replace(QChar(0x0131), QLatin1Char('i'));
+    return filterCodePoints(folded, [](char32_t codePoint) { return !isMark(codePoint); });
+}
+
+QString slugifySlowly(const QString &text)
+{
+    return filterCodePoints(foldForSearchSlowly(foldSmallCapitals(text)),
+                            [](char32_t codePoint) { return QChar::isLetterOrNumber(codePoint); });
+}
+
+// Below U+0250 (Latin-1 and Latin Extended A and B, which covers Turkish) the
+// input holds no combining marks and no small capitals, so decomposition,
+// case mapping and mark removal act on each character alone: folding such a
+// text is the concatenation of its characters' folds, looked up in a table
+// built once with the full algorithm.
+constexpr char16_t latinEnd = 0x0250;
+
+bool isLatin(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= latinEnd)
+            return false;
+    }
+    return true;
+}
+
+class LatinTable
+{
+public:
+    explicit LatinTable(QString (*fold)(const QString &))
+    {
+        for (char16_t unit = 0; unit < latinEnd; ++unit) {
+            const QString folded = fold(QString(QChar(unit)));
+            if (folded.size() > maxUnits) {
+                m_usable = false;
+                return;
+            }
+            Entry &entry = m_entries[unit];
+            entry.size = quint8(folded.size());
+            std::copy(folded.cbegin(), folded.cend(), entry.units);
+        }
+    }
+
+    // False only if Unicode data ever gave a longer fold than the table holds.
+    bool usable() const { return m_usable; }
+
+    QString apply(const QString &text) const
+    {
+        QString result(text.size() * maxUnits, Qt::Uninitialized);
+        QChar *out = result.data();
+        qsizetype length = 0;
+        for (const QChar c : text) {
+            const Entry &entry = m_entries[c.unicode()];
+            for (quint8 i = 0; i < entry.size; ++i)
+                out[length++] = entry.units[i];
+        }
+        result.truncate(length);
+        return result;
+    }
+
+private:
+    // The longest fold below U+0250 is three units (the vulgar fractions).
+    static constexpr int maxUnits = 3;
+    struct Entry
+    {
+        QChar units[maxUnits];
+        quint8 size = 0;
+    };
+    Entry m_entries[latinEnd];
+    bool m_usable = true;
+};
+
+const LatinTable &latinFoldTable()
+{
+    static const LatinTable table(foldForSearchSlowly);
+    return table;
+}
+
+const LatinTable &latinSlugTable()
+{
+    static const LatinTable table(slugifySlowly);
+    return table;
+}
+
 struct RegexKey
 {
     QString pattern;
@@ -133,12 +216,8 @@ QString normalizeNumericId(const QJsonValue &value)
         return {};
     }
     // A full match of [1-9][0-9]{0,14}: a trailing newline does not pass.
-    if (text.isEmpty() || text.size() > 15 || text.at(0) < QLatin1Char('1') || text.at(0) > QLatin1Char('9'))
+    if (!isAsciiDigits(text) || text.size() > 15 || text.at(0) == QLatin1Char('0'))
         return {};
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return {};
-    }
     return text;
 }
 
@@ -146,9 +225,9 @@ QString foldForSearch(const QString &text)
 {
     if (isAscii(text))
         return text.toLower();
-    QString folded = text.normalized(QString::NormalizationForm_KD).toLower();
-    folded.replace(QChar(0x0131), QLatin1Char('i'));
-    return filterCodePoints(folded, [](char32_t codePoint) { return !isMark(codePoint); });
+    if (isLatin(text) && latinFoldTable().usable())
+        return latinFoldTable().apply(text);
+    return foldForSearchSlowly(text);
 }
 
 QString foldSmallCapitals(const QString &text)
@@ -172,8 +251,9 @@ QString foldSmallCapitals(const QString &text)
 
 QString slugify(const QString &text)
 {
-    return filterCodePoints(foldForSearch(foldSmallCapitals(text)),
-                            [](char32_t codePoint) { return QChar::isLetterOrNumber(codePoint); });
+    if (isLatin(text) && latinSlugTable().usable())
+        return latinSlugTable().apply(text);
+    return slugifySlowly(text);
 }
 
 QRegularExpression cachedRegex(const QString &pattern, QRegularExpression::PatternOptions options)

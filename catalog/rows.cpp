@@ -1,7 +1,7 @@
 #include "catalog/rows.h"
 
 #include "catalog/primitives.h"
-#include "catalog/wholenumber_p.h"
+#include "catalog/normaliser_p.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -23,11 +23,16 @@ constexpr qsizetype artworkLimit = 2048;
 // the name field).
 bool isInlineImageData(const QString &title)
 {
-    const QString head = title.left(11).toLower();
-    for (const QLatin1String prefix : {QLatin1String("data:image/"), QLatin1String("/9j/"),
-                                       QLatin1String("ivborw0kggo"), QLatin1String("r0lgod")}) {
-        if (head.startsWith(prefix))
-            return true;
+    // Lower-casing maps one character at a time, so only a title whose first
+    // character lower-cases to "d", "/", "i" or "r" can match a prefix.
+    static const QString possibleFirst = QStringLiteral(u"Dd/IiRr\u0130");
+    if (!title.isEmpty() && possibleFirst.contains(title.at(0))) {
+        const QString head = title.left(11).toLower();
+        for (const QLatin1String prefix : {QLatin1String("data:image/"), QLatin1String("/9j/"),
+                                           QLatin1String("ivborw0kggo"), QLatin1String("r0lgod")}) {
+            if (head.startsWith(prefix))
+                return true;
+        }
     }
     if (title.size() < 160)
         return false;
@@ -63,15 +68,65 @@ QString containerExtension(const QJsonObject &row, bool live)
     return *known.constFind(absent ? QStringLiteral("ts") : QStringLiteral("m3u8"));
 }
 
+bool isLowerAlphanumeric(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+}
+
+// Whether the address is already in the form the strict parser writes back
+// unchanged: "https://", a lower-case host name (not a number, not an
+// internationalised name), no port, and a path of unreserved characters and
+// slashes only. Most poster addresses are; they skip the parse.
+bool isPlainHttpsAddress(const QString &text)
+{
+    static const QLatin1String scheme("https://");
+    if (!text.startsWith(scheme))
+        return false;
+    const qsizetype size = text.size();
+    qsizetype i = scheme.size();
+    const qsizetype hostStart = i;
+    bool labelHasLetter = false;
+    while (true) {
+        const qsizetype labelStart = i;
+        labelHasLetter = false;
+        while (i < size && (isLowerAlphanumeric(text.at(i)) || text.at(i) == QLatin1Char('-'))) {
+            labelHasLetter = labelHasLetter || text.at(i) >= QLatin1Char('a');
+            ++i;
+        }
+        const qsizetype labelLength = i - labelStart;
+        if (labelLength == 0 || labelLength > 63 || !isLowerAlphanumeric(text.at(labelStart))
+            || !isLowerAlphanumeric(text.at(i - 1)) || QStringView(text).mid(labelStart, 4) == QLatin1String("xn--"))
+            return false;
+        if (i < size && text.at(i) == QLatin1Char('.')) {
+            ++i;
+            continue;
+        }
+        break;
+    }
+    // A last label of digits only would make the host an IPv4 address, which
+    // the parser may rewrite ("010.1" becomes "8.0.0.1").
+    if (!labelHasLetter || i - hostStart > 253)
+        return false;
+    if (i == size)
+        return true;
+    if (text.at(i) != QLatin1Char('/'))
+        return false;
+    for (; i < size; ++i) {
+        const QChar c = text.at(i);
+        const bool unreserved = isLowerAlphanumeric(c) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            || c == QLatin1Char('-') || c == QLatin1Char('.') || c == QLatin1Char('_') || c == QLatin1Char('~')
+            || c == QLatin1Char('/');
+        if (!unreserved)
+            return false;
+    }
+    return true;
+}
+
 // "19xx" or "20xx" exactly.
 bool isYearText(const QString &text)
 {
-    if (text.size() != 4)
+    if (text.size() != 4 || !isAsciiDigits(text))
         return false;
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
     return text.startsWith(QLatin1String("19")) || text.startsWith(QLatin1String("20"));
 }
 
@@ -231,8 +286,8 @@ QList<CatalogItem> buildCatalogRows(const QString &kind, const QJsonArray &strea
         if (!live)
             normalizeRating(item, row);
         setSearchKey(item);
-        rows.append(item);
         emitted.insert(id);
+        rows.append(std::move(item));
     }
     return rows;
 }
@@ -242,7 +297,11 @@ QString sanitizeArtworkUrl(const QJsonValue &value)
     if (!value.isString())
         return {};
     QString text = value.toString();
-    if (text.size() > artworkLimit || text.contains(QLatin1Char('\\')))
+    if (text.size() > artworkLimit)
+        return {};
+    if (isPlainHttpsAddress(text))
+        return text;
+    if (text.contains(QLatin1Char('\\')))
         return {};
     // The strict parser refuses a space, which providers leave in paths.
     text.replace(QLatin1Char(' '), QLatin1String("%20"));

@@ -2,7 +2,7 @@
 
 #include "catalog/primitives.h"
 #include "catalog/rows.h"
-#include "catalog/wholenumber_p.h"
+#include "catalog/normaliser_p.h"
 
 #include <QJsonArray>
 #include <QSet>

@@ -34,7 +34,10 @@ inline QJsonObject jsonObject(const QByteArray &text)
 
 inline QByteArray fixtureBytes(const QString &name)
 {
-    QFile file(qEnvironmentVariable("ZENVARO_TEST_DATA") + QLatin1Char('/') + name);
+    // ctest names the folder; run by hand, the test looks beside this header.
+    const QString folder = qEnvironmentVariable("ZENVARO_TEST_DATA");
+    QFile file(folder.isEmpty() ? QTest::qFindTestData(QStringLiteral("data/") + name, __FILE__, __LINE__)
+                                : folder + QLatin1Char('/') + name);
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing fixture %s", qPrintable(name));
     return file.readAll();

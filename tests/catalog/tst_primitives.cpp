@@ -2,9 +2,50 @@
 
 #include <QJsonObject>
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <thread>
+
+namespace {
+
+// The folding and slug rules written out plainly with patterns, as a
+// reference for the table-driven code.
+QString referenceFold(const QString &text)
+{
+    QString folded = text.normalized(QString::NormalizationForm_KD).toLower();
+    folded.replace(QChar(0x0131), QLatin1Char('i'));
+    return folded.remove(QRegularExpression(QStringLiteral("\\p{M}"), QRegularExpression::UseUnicodePropertiesOption));
+}
+
+QString referenceSlug(const QString &text)
+{
+    return referenceFold(foldSmallCapitals(text))
+        .remove(QRegularExpression(QStringLiteral("[^\\p{L}\\p{N}]"), QRegularExpression::UseUnicodePropertiesOption));
+}
+
+// Random valid texts mixing Latin letters with marks, Greek, small capitals,
+// ligatures, full-width forms, digits of other scripts and emoji.
+QStringList mixedTexts(int count)
+{
+    QRandomGenerator random(7);
+    const QList<char32_t> extras{0x0300, 0x0307, 0x0327, 0x0391, 0x03A3, 0x03C2, 0x1D1B, 0x0280, 0xA731,
+                                 0xFB01, 0xFF34, 0x0660, 0x4E2D, 0x1F3AC, 0x20000, 0x2163, 0x00BD};
+    QStringList texts;
+    for (int i = 0; i < count; ++i) {
+        QString text;
+        const int length = random.bounded(1, 12);
+        for (int j = 0; j < length; ++j) {
+            const char32_t codePoint = random.bounded(4) == 0 ? extras.at(random.bounded(extras.size()))
+                                                              : char32_t(random.bounded(0x20, 0x250));
+            text += QString::fromUcs4(&codePoint, 1);
+        }
+        texts.append(text);
+    }
+    return texts;
+}
+
+} // namespace
 
 class TestPrimitives : public QObject
 {
@@ -18,6 +59,7 @@ private slots:
     void foldForSearch_data();
     void foldForSearch();
     void foldForSearchIgnoresLocale();
+    void foldMatchesReference();
     void smallCapitals();
     void slugify_data();
     void slugify();
@@ -133,6 +175,19 @@ void TestPrimitives::foldForSearchIgnoresLocale()
     QCOMPARE(istanbul, QStringLiteral("istanbul"));
     QCOMPARE(capitals, QStringLiteral("istanbul"));
     QCOMPARE(dotless, QStringLiteral("istanbul"));
+}
+
+void TestPrimitives::foldMatchesReference()
+{
+    QStringList texts;
+    for (char16_t unit = 0; unit < 0x0250; ++unit)
+        texts.append(QString(QChar(unit)));
+    texts.append(QStringLiteral(u"İSTANBUL'da Çiğ Köfte ½ ǅemal ĳssel ¨x"));
+    texts += mixedTexts(3000);
+    for (const QString &text : std::as_const(texts)) {
+        QCOMPARE(::foldForSearch(text), referenceFold(text));
+        QCOMPARE(::slugify(text), referenceSlug(text));
+    }
 }
 
 void TestPrimitives::smallCapitals()

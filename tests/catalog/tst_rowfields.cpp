@@ -2,7 +2,55 @@
 
 #include "catalogtesthelpers.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+#include <QUrl>
+
+namespace {
+
+// The address rules written out plainly with the strict parser, as a
+// reference for the sanitiser's shortcut for plain addresses.
+QString referenceSanitize(const QString &input)
+{
+    if (input.size() > 2048 || input.contains(QLatin1Char('\\')))
+        return {};
+    const QUrl url(QString(input).replace(QLatin1Char(' '), QLatin1String("%20")), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host(QUrl::FullyDecoded).isEmpty()
+        || url.authority().contains(QLatin1Char('@')) || url.hasQuery() || url.hasFragment())
+        return {};
+    const QString encoded = url.toString(QUrl::FullyEncoded);
+    return encoded.size() > 2048 ? QString() : encoded;
+}
+
+// Address-like texts: a scheme, a host of random labels and a path drawn
+// from characters that the parser treats in different ways.
+QStringList addressLikeTexts(int count)
+{
+    QRandomGenerator random(11);
+    const QStringList schemes{QStringLiteral("https://"), QStringLiteral("HTTPS://"), QStringLiteral("http://"),
+                              QStringLiteral("https:/"), QStringLiteral("https://u@")};
+    const QString hostCharacters = QStringLiteral("abcxyz019-.A_");
+    const QString pathCharacters = QStringLiteral(u"abzAZ09-._~/%20 ?#:@!$&'()*+,;=[]|^{}\\çİ");
+    const auto draw = [&](const QString &alphabet, int length) {
+        QString text;
+        for (int i = 0; i < length; ++i)
+            text += alphabet.at(random.bounded(alphabet.size()));
+        return text;
+    };
+    QStringList texts;
+    for (int i = 0; i < count; ++i) {
+        QString host = draw(hostCharacters, random.bounded(1, 10));
+        if (random.bounded(2))
+            host += QStringLiteral(".com");
+        QString text = schemes.at(random.bounded(schemes.size())) + host;
+        if (random.bounded(4))
+            text += QLatin1Char('/') + draw(pathCharacters, random.bounded(0, 12));
+        texts.append(text);
+    }
+    return texts;
+}
+
+} // namespace
 
 class TestRowFields : public QObject
 {
@@ -11,6 +59,7 @@ class TestRowFields : public QObject
 private slots:
     void sanitizeArtworkUrl_data();
     void sanitizeArtworkUrl();
+    void sanitizerMatchesReference();
     void normalizeRating_data();
     void normalizeRating();
     void extractReleaseYear_data();
@@ -65,6 +114,20 @@ void TestRowFields::sanitizeArtworkUrl()
     QCOMPARE(sanitised, expected);
     if (!sanitised.isEmpty())
         QCOMPARE(::sanitizeArtworkUrl(sanitised), sanitised);
+}
+
+void TestRowFields::sanitizerMatchesReference()
+{
+    int accepted = 0;
+    for (const QString &text : addressLikeTexts(5000)) {
+        const QString sanitised = ::sanitizeArtworkUrl(text);
+        QCOMPARE(sanitised, referenceSanitize(text));
+        QCOMPARE(::sanitizeArtworkUrl(sanitised), sanitised);
+        accepted += sanitised.isEmpty() ? 0 : 1;
+    }
+    // The texts must reach both outcomes to say anything.
+    QVERIFY(accepted > 200);
+    QVERIFY(accepted < 4800);
 }
 
 void TestRowFields::normalizeRating_data()

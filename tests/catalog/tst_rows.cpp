@@ -261,6 +261,8 @@ void TestRows::inlineImageNames_data()
     QTest::newRow("jpeg base64") << QStringLiteral("/9j/4AAQSkZJRgABAQ") << false;
     QTest::newRow("png base64") << QStringLiteral("iVBORw0KGgoAAAANSUhEUg") << false;
     QTest::newRow("gif base64") << QStringLiteral("R0lGODlhAQABAIAAAP") << false;
+    // "İ" lower-cases to "i" and a combining dot, so this is no PNG prefix.
+    QTest::newRow("dotted capital I") << QStringLiteral(u"İVBORw0KGgo film") << true;
     QTest::newRow("200 base64 characters") << base64Run.repeated(5) << false;
     QTest::newRow("base64 with spaces") << (base64Run + QLatin1Char(' ')).repeated(5) << false;
     QTest::newRow("100 base64 characters") << base64Run.repeated(5).left(100) << true;
