@@ -12,6 +12,12 @@ QUrl DesktopRepository::Private::apiUrl(const QString &path) const
 void DesktopRepository::Private::api(const QString &path, const QByteArray &method, const QJsonObject &body,
                                      ApiCallback callback, bool retried)
 {
+    api(path, method, body, std::move(callback), retried, {});
+}
+
+void DesktopRepository::Private::api(const QString &path, const QByteArray &method, const QJsonObject &body,
+                                     ApiCallback callback, bool retried, std::function<void()> dropped)
+{
     if (!isValidSession(session)) {
         callback(401, QJsonDocument());
         return;
@@ -24,14 +30,24 @@ void DesktopRepository::Private::api(const QString &path, const QByteArray &meth
         return generation == sessionGeneration && source == sourceGeneration && sentScope == scope
             && isValidSession(session);
     };
+    // A sign-out or a new session silences the caller; a changed source or
+    // scope under the same session is reported to callers that must end a step.
+    const auto drop = [this, generation, dropped] {
+        if (dropped && generation == sessionGeneration)
+            dropped();
+    };
 
     request(
         apiUrl(path), method, body, token,
-        [this, path, method, body, callback, retried, token, current](int status, QJsonDocument document) {
-            if (!current())
+        [this, path, method, body, callback, retried, token, current, drop, dropped](int status,
+                                                                                    QJsonDocument document) {
+            if (!current()) {
+                drop();
                 return;
+            }
             if (status != 401) {
-                // 403 also revokes the viewing access; that step belongs to the account area.
+                if (status == 403)
+                    revokeAccess();
                 callback(status, document);
                 return;
             }
@@ -40,7 +56,7 @@ void DesktopRepository::Private::api(const QString &path, const QByteArray &meth
                 if (retried)
                     callback(0, QJsonDocument());
                 else
-                    api(path, method, body, callback, true);
+                    api(path, method, body, callback, true, dropped);
                 return;
             }
             if (retried) {
@@ -48,11 +64,13 @@ void DesktopRepository::Private::api(const QString &path, const QByteArray &meth
                 q->logout();
                 return;
             }
-            rotate([this, path, method, body, callback, current](bool renewed) {
-                if (!current())
+            rotate([this, path, method, body, callback, current, drop, dropped](bool renewed) {
+                if (!current()) {
+                    drop();
                     return;
+                }
                 if (renewed)
-                    api(path, method, body, callback, true);
+                    api(path, method, body, callback, true, dropped);
                 else
                     callback(0, QJsonDocument());
             });

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QSettings>
 #include <QStandardPaths>
@@ -80,7 +81,9 @@ DesktopRepository::Private::Private(DesktopRepository *owner, RepositoryOptions 
     trialTimer.setInterval(1000);
     QObject::connect(&trialTimer, &QTimer::timeout, q, [this] { tickTrialCountdown(); });
 
+    openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        applicationState = [] { return QGuiApplication::applicationState(); };
         QObject::connect(app, &QGuiApplication::applicationStateChanged, q,
                          [this](Qt::ApplicationState state) { handleApplicationState(state); });
     }
@@ -103,28 +106,12 @@ bool DesktopRepository::Private::hasValidSession() const
     return isValidSession(session);
 }
 
-void DesktopRepository::Private::checkAccessExpiry()
-{
-    if (expiresAt == 0 || options.wallClock() < expiresAt)
-        return;
-}
-
-void DesktopRepository::Private::refreshAccountOnTimer()
-{
-    if (!hasValidSession() || accountRefreshRunning || loading)
-        return;
-}
-
 void DesktopRepository::Private::tickTrialCountdown()
 {
     emit q->trialCountdownChanged();
     trialTimer.stop();
 }
 
-void DesktopRepository::Private::handleApplicationState(Qt::ApplicationState) {}
-void DesktopRepository::Private::pollDeviceToken() {}
-void DesktopRepository::Private::retryAcknowledgement() {}
-void DesktopRepository::Private::tickPairingCountdown() {}
 void DesktopRepository::Private::rebuildBrowsePage() {}
 
 DesktopRepository::DesktopRepository(QObject *parent)
@@ -139,6 +126,7 @@ DesktopRepository::DesktopRepository(RepositoryOptions options, QObject *parent)
 
 DesktopRepository::~DesktopRepository()
 {
+    d->resetPairing(true);
     ++d->sessionGeneration;
     d->abortApiRequests();
 }
@@ -166,7 +154,7 @@ QString DesktopRepository::query() const { return d->query; }
 QString DesktopRepository::category() const { return d->category; }
 QString DesktopRepository::country() const { return d->country; }
 QString DesktopRepository::sectionTitle() const { return {}; }
-QString DesktopRepository::codeSuffix() const { return {}; }
+QString DesktopRepository::codeSuffix() const { return d->session.codeSuffix; }
 QString DesktopRepository::scope() const { return d->scope; }
 QVariantMap DesktopRepository::account() const { return d->account; }
 QVariantMap DesktopRepository::hero() const { return d->hero; }
@@ -196,11 +184,6 @@ void DesktopRepository::forwardAnalyticsEvent(const QString &, const QVariantMap
 
 // Entries of the surface whose areas are not built yet: they keep the initial
 // state and do nothing.
-void DesktopRepository::startDeviceLogin() {}
-void DesktopRepository::startEmailLogin() {}
-void DesktopRepository::cancelDeviceLogin() {}
-void DesktopRepository::retryDeviceBootstrap() {}
-void DesktopRepository::restore() {}
 void DesktopRepository::navigate(const QString &) {}
 void DesktopRepository::setQuery(const QString &) {}
 void DesktopRepository::setCategory(const QString &) {}
@@ -211,7 +194,6 @@ void DesktopRepository::quickSearch(const QString &) {}
 void DesktopRepository::cancelQuickSearch() {}
 QVariantList DesktopRepository::searchItems(int) { return {}; }
 bool DesktopRepository::isWatched(const QVariantMap &) const { return false; }
-void DesktopRepository::refresh() {}
 void DesktopRepository::playItem(const QVariantMap &) {}
 void DesktopRepository::showSeries(const QVariantMap &) {}
 void DesktopRepository::playAdjacentLive(const QVariantMap &, int) {}
@@ -227,6 +209,4 @@ void DesktopRepository::refreshPlayback(const QVariantMap &) {}
 void DesktopRepository::loadEpg(const QVariantMap &) {}
 void DesktopRepository::chooseWelcome(bool monthly) { chooseWelcome(monthly, 1); }
 void DesktopRepository::chooseWelcome(bool, int) {}
-void DesktopRepository::openWebsite(const QString &) {}
-void DesktopRepository::setPosterSoundEnabled(bool) {}
 void DesktopRepository::setAnalyticsConsent(bool) {}

@@ -17,7 +17,12 @@
 #include <memory>
 
 class DesktopAnalytics;
+class QIODevice;
 class QNetworkReply;
+
+// Appends what the device has ready to the buffer; storage that must grow is
+// wiped before it is released, so no stale copy of a body stays in freed memory.
+void appendReplyBytes(QByteArray &buffer, QIODevice *device);
 
 // All state of the repository. Members are grouped by area, in the order they
 // are built; they are destroyed in reverse, so the network access manager and
@@ -54,6 +59,8 @@ public:
     using ApiCallback = std::function<void(int status, QJsonDocument document)>;
     void request(const QUrl &url, const QByteArray &method, const QJsonObject &body, const QString &bearer,
                  ApiCallback callback, const QString &tag = QString());
+    // Aborts every in-flight reply sent with that tag; their callers hear nothing.
+    void abortTaggedRequests(const QString &tag);
     void requestFinished(QNetworkReply *reply, quint64 generation, const std::shared_ptr<QByteArray> &buffer,
                          const ApiCallback &callback);
     bool acceptsRequestUrl(const QUrl &url) const;
@@ -63,9 +70,67 @@ public:
     QUrl apiUrl(const QString &path) const;
     void api(const QString &path, const QByteArray &method, const QJsonObject &body, ApiCallback callback,
              bool retried = false);
+    // As above; `dropped` runs when the reply is dropped because the provider
+    // source or the scope changed while the session stayed the same.
+    void api(const QString &path, const QByteArray &method, const QJsonObject &body, ApiCallback callback,
+             bool retried, std::function<void()> dropped);
     void rotate(std::function<void(bool)> done);
     // Reports a pending playback attempt as failed, once.
     void failPlaybackAttempt(quint64 attempt, quint64 epoch, const QString &reason);
+
+    // Device-code pairing (pairing.cpp).
+    void beginPairing(bool email);
+    void resetPairing(bool force);
+    void ackPairing();
+    void pairingFailed();
+    qint64 pairingElapsed() const;
+    QJsonObject pairingBody() const;
+    bool pairingPollAllowed() const;
+    void cancelPairingOnServer(const QString &requestId, const QString &deviceSecret);
+    void deviceAuthRequest(const QString &path, const QJsonObject &body, quint64 generation, ApiCallback done);
+    void handleStartReply(int status, const QJsonObject &reply);
+    void handleTokenReply(int status, const QJsonObject &reply);
+    // What a pairing does when its account load ends.
+    std::function<void(bool)> pairingBootstrapDone();
+
+    // Account refresh and viewing access (account.cpp).
+    struct RefreshStep
+    {
+        quint64 refresh = 0;
+        quint64 session = 0;
+        bool force = false;
+        std::function<void(bool)> done;
+    };
+    void refreshAccount(bool force, std::function<void(bool)> done);
+    void revokeAccess();
+    bool grantValid(const QString &scope, quint64 sourceGeneration);
+    bool refreshCurrent(const RefreshStep &step) const;
+    std::function<void()> refreshDropped(const RefreshStep &step);
+    void accountReplied(const RefreshStep &step, int status, const QJsonObject &reply);
+    void providerSessionReplied(const RefreshStep &step, int status, const QJsonObject &reply);
+    void afterProviderSession(const RefreshStep &step, bool ok);
+    void welcomeOfferReplied(const RefreshStep &step, int status, const QJsonObject &reply);
+    void finishRefresh(const RefreshStep &step);
+    void failRefresh(const RefreshStep &step, const QString &message, bool revoke = false);
+
+    // Welcome offer (welcomeoffer.cpp): true when the object is exactly the
+    // known campaign; it then replaces the welcome state.
+    bool parseWelcomeOffer(const QJsonObject &offer);
+
+    // Provider session and requests (providersession.cpp, providerrequest.cpp).
+    bool applyProviderSession(const QJsonObject &reply);
+    void resetProviderSource();
+    static bool isCleanString(const QJsonValue &value, int maximumLength);
+    // Removes the live items whose id the live policy excludes, keeping the order of the rest.
+    void excludeLivePolicy(QVariantList &items) const;
+    void providerRequest(const QString &action, const QString &id, ApiCallback done);
+
+    // Opens a web page in the system's browser; true when the opener reports
+    // success. Tests put their own in place.
+    std::function<bool(const QUrl &)> openUrl;
+    // The application's active state; empty when the application object is
+    // not a QGuiApplication. Tests put their own in place.
+    std::function<Qt::ApplicationState()> applicationState;
 
     // Frame
     DesktopRepository *q;
@@ -107,7 +172,8 @@ public:
     bool emailLoginPending = false;
     int pairingSecondsLeft = 180;
     int pairingPollIntervalSeconds = 2;
-    QElapsedTimer pairingElapsed;
+    int pairingAckAttempts = 0;
+    QElapsedTimer pairingElapsedTimer;
     qint64 pairingStartedAt = 0;
     QTimer pairingPollTimer;
     QTimer pairingCountdownTimer;
@@ -139,6 +205,7 @@ public:
     bool posterSoundEnabled = true;
     bool rotationInFlight = false;
     bool accountRefreshRunning = false;
+    quint64 refreshGeneration = 0;
 
     // Browsing
     int visibleRows = 96;

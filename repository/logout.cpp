@@ -7,17 +7,22 @@
 
 void DesktopRepository::logout()
 {
+    // A pending pairing is dropped and cancelled on the server.
+    d->resetPairing(true);
+
     // A pending playback attempt ends as canceled.
     d->failPlaybackAttempt(d->playbackAttempt, d->playbackAttemptEpoch, QStringLiteral("canceled"));
     d->playerActive = false;
 
     ++d->analyticsEpoch;
     ++d->sessionGeneration;
+    ++d->refreshGeneration;
     ++d->rotationCounter;
     d->rotationInFlight = false;
     d->rotationWaiters.clear();
 
     d->abortApiRequests();
+    d->resetProviderSource();
 
     d->sessionStore.clear();
     d->session = SessionRecord();

@@ -8,6 +8,11 @@ QUrl builtInApiBase()
     return QUrl(QString::fromLatin1(BuildConfig::apiOrigin));
 }
 
+QString builtInWebOrigin()
+{
+    return QString::fromLatin1(BuildConfig::webOrigin);
+}
+
 RepositoryOptions defaultRepositoryOptions()
 {
     RepositoryOptions options;

@@ -23,4 +23,6 @@ struct RepositoryOptions
 
 RepositoryOptions defaultRepositoryOptions();
 QUrl builtInApiBase();
+// The service web site's https origin, without a trailing slash.
+QString builtInWebOrigin();
 bool acceptsApiBase(const QUrl &base, bool allowLocalApi);

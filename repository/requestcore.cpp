@@ -20,10 +20,9 @@ constexpr int hardLimitMs = 60000;
 constexpr qint64 readBufferBytes = 131072;
 constexpr qsizetype maximumBodyBytes = 20971520;
 
-// Appends what the reply has ready straight into the body buffer. When the
-// buffer must grow, the old storage is wiped before it is released, so no
-// stale copy of the body stays behind in freed memory.
-void appendAvailable(QByteArray &buffer, QIODevice *device)
+} // namespace
+
+void appendReplyBytes(QByteArray &buffer, QIODevice *device)
 {
     const qint64 available = device->bytesAvailable();
     if (available <= 0)
@@ -40,8 +39,6 @@ void appendAvailable(QByteArray &buffer, QIODevice *device)
     const qint64 read = device->read(buffer.data() + used, available);
     buffer.resize(used + std::max<qint64>(read, 0));
 }
-
-} // namespace
 
 bool DesktopRepository::Private::acceptsRequestUrl(const QUrl &url) const
 {
@@ -98,7 +95,7 @@ void DesktopRepository::Private::request(const QUrl &url, const QByteArray &meth
 
     auto buffer = std::make_shared<QByteArray>();
     QObject::connect(reply, &QNetworkReply::readyRead, q, [reply, buffer] {
-        appendAvailable(*buffer, reply);
+        appendReplyBytes(*buffer, reply);
         if (buffer->size() > maximumBodyBytes)
             reply->abort();
     });
@@ -115,7 +112,7 @@ void DesktopRepository::Private::requestFinished(QNetworkReply *reply, quint64 g
     apiReplies.remove(reply);
     replyTags.remove(reply);
     if (reply->isOpen())
-        appendAvailable(*buffer, reply);
+        appendReplyBytes(*buffer, reply);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool arrived = reply->error() == QNetworkReply::NoError || status >= 400;
     reply->deleteLater();
@@ -149,6 +146,26 @@ void DesktopRepository::Private::abortApiRequests()
     const auto replies = std::exchange(apiReplies, {});
     replyTags.clear();
     for (const QPointer<QNetworkReply> &reply : replies) {
+        if (reply)
+            reply->abort();
+    }
+}
+
+void DesktopRepository::Private::abortTaggedRequests(const QString &tag)
+{
+    if (tag.isEmpty())
+        return;
+    // Taken out of both tables before aborting, as in abortApiRequests.
+    QList<QPointer<QNetworkReply>> tagged;
+    for (auto it = replyTags.begin(); it != replyTags.end();) {
+        if (it.value() == tag) {
+            tagged.append(apiReplies.take(it.key()));
+            it = replyTags.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const QPointer<QNetworkReply> &reply : tagged) {
         if (reply)
             reply->abort();
     }

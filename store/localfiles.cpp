@@ -11,6 +11,8 @@ namespace {
 
 constexpr qint64 installationReadLimit = 64;
 
+} // namespace
+
 // QUuid::fromString looks only at the first 38 characters, so "<uuid>\n" or a
 // UUID with junk after it would pass; only the exact text of a UUID counts.
 bool isExactUuidText(const QString &text)
@@ -21,7 +23,6 @@ bool isExactUuidText(const QString &text)
     const QString canonical = uuid.toString(text.startsWith(QLatin1Char('{')) ? QUuid::WithBraces : QUuid::WithoutBraces);
     return text.compare(canonical, Qt::CaseInsensitive) == 0;
 }
-} // namespace
 
 bool writeFileAtomically(const QString &path, const QByteArray &bytes)
 {

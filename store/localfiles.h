@@ -24,6 +24,9 @@ bool isCleanText(const QString &text, int maximumLength);
 // Lower-case hexadecimal SHA-256 of the text's UTF-8 bytes (64 characters).
 QString sha256Hex(const QString &text);
 
+// The exact text of a non-null UUID, with or without braces (any letter case).
+bool isExactUuidText(const QString &text);
+
 // The installation id kept in the data directory's "installation" file, created
 // (a UUID without braces) when the file is missing or holds something else.
 // Empty when it could neither be read nor written.

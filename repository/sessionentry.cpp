@@ -1,0 +1,55 @@
+// The session's way in at start-up, the refresh button, the service's web
+// pages and the poster-sound preference.
+#include "repository/desktoprepository_p.h"
+
+#include "analytics/desktopanalytics.h"
+
+#include <QHash>
+#include <QSettings>
+
+void DesktopRepository::restore()
+{
+    d->session = d->sessionStore.load();
+    d->analytics->attachAccount(d->session.accessToken, d->session.accountID);
+    d->bootstrapping = true;
+    emit stateChanged();
+    if (d->hasValidSession()) {
+        // Bootstrapping ends when this refresh ends.
+        d->refreshAccount(true, {});
+        return;
+    }
+    d->bootstrapping = false;
+    emit stateChanged();
+}
+
+void DesktopRepository::refresh()
+{
+    d->detailLoading = false;
+    d->errorText.clear();
+    d->refreshAccount(true, {});
+}
+
+void DesktopRepository::openWebsite(const QString &destination)
+{
+    static const QHash<QString, QString> pages{
+        {QStringLiteral("account"), QStringLiteral("/ayarlar")},
+        {QStringLiteral("register"), QStringLiteral("/kayit-ol")},
+        {QStringLiteral("packages"), QStringLiteral("/paketler?from=windows")},
+        {QStringLiteral("support"), QStringLiteral("/iletisim")},
+        {QStringLiteral("downloads"), QStringLiteral("/indir")},
+    };
+    const auto page = pages.constFind(destination);
+    if (page == pages.constEnd())
+        return;
+    d->openUrl(QUrl(builtInWebOrigin() + *page));
+}
+
+void DesktopRepository::setPosterSoundEnabled(bool enabled)
+{
+    d->posterSoundEnabled = enabled;
+    {
+        QSettings preferences(d->dataDirectory + QStringLiteral("/preferences.ini"), QSettings::IniFormat);
+        preferences.setValue(QStringLiteral("posterSoundEnabled"), enabled);
+    }
+    emit stateChanged();
+}
