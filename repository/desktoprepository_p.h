@@ -83,6 +83,8 @@ public:
     void resetPairing(bool force);
     void ackPairing();
     void pairingFailed();
+    // A full reset that leaves the given status word on screen.
+    void endPairing(const QString &status);
     qint64 pairingElapsed() const;
     QJsonObject pairingBody() const;
     bool pairingPollAllowed() const;

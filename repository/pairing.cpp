@@ -108,9 +108,7 @@ void DesktopRepository::Private::beginPairing(bool email)
     resetPairing(false);
     emailLoginPending = email;
     if (!pairingPollAllowed()) {
-        resetPairing(false);
-        pairingStatus = QStringLiteral("paused");
-        notify();
+        endPairing(QStringLiteral("paused"));
         return;
     }
     if (hadError || email)
@@ -136,9 +134,7 @@ void DesktopRepository::Private::beginPairing(bool email)
 void DesktopRepository::Private::handleStartReply(int status, const QJsonObject &reply)
 {
     if (!pairingPollAllowed()) {
-        resetPairing(false);
-        pairingStatus = QStringLiteral("paused");
-        notify();
+        endPairing(QStringLiteral("paused"));
         return;
     }
     const QString requestId = reply.value(QStringLiteral("requestId")).toString();
@@ -197,17 +193,13 @@ void DesktopRepository::Private::handleStartReply(int status, const QJsonObject 
 void DesktopRepository::Private::pollDeviceToken()
 {
     if (!pairingPollAllowed()) {
-        resetPairing(false);
-        pairingStatus = QStringLiteral("paused");
-        notify();
+        endPairing(QStringLiteral("paused"));
         return;
     }
     if (pairingTokenReceived || pairingRequestId.isEmpty() || pendingPairingReply || hasValidSession())
         return;
     if (pairingElapsed() >= pairingLimitMs) {
-        resetPairing(false);
-        pairingStatus = QStringLiteral("expired");
-        notify();
+        endPairing(QStringLiteral("expired"));
         return;
     }
     const quint64 generation = sessionGeneration;
@@ -276,15 +268,11 @@ void DesktopRepository::Private::handleTokenReply(int status, const QJsonObject 
         return;
     }
     if (!pairingPollAllowed()) {
-        resetPairing(false);
-        pairingStatus = QStringLiteral("paused");
-        notify();
+        endPairing(QStringLiteral("paused"));
         return;
     }
     if (pairingElapsed() >= pairingLimitMs) {
-        resetPairing(false);
-        pairingStatus = QStringLiteral("expired");
-        notify();
+        endPairing(QStringLiteral("expired"));
         return;
     }
     if (!sessionStore.save(record)) {
@@ -353,6 +341,13 @@ void DesktopRepository::Private::tickPairingCountdown()
         resetPairing(false);
         pairingStatus = QStringLiteral("expired");
     }
+    notify();
+}
+
+void DesktopRepository::Private::endPairing(const QString &status)
+{
+    resetPairing(false);
+    pairingStatus = status;
     notify();
 }
 
