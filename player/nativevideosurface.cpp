@@ -18,10 +18,19 @@ NativeVideoSurface::NativeVideoSurface(QQuickItem *parent) : QQuickPaintedItem(p
     connect(this, &QQuickItem::widthChanged, this, &NativeVideoSurface::syncWindow);
     connect(this, &QQuickItem::heightChanged, this, &NativeVideoSurface::syncWindow);
     connect(this, &QQuickItem::visibleChanged, this, &NativeVideoSurface::syncWindow);
+    // Made with a parent item already in a scene: its window came before the
+    // connection above.
+    if (window())
+        handleWindowChanged(window());
 }
 
 NativeVideoSurface::~NativeVideoSurface()
 {
+    // QQuickItem's destructor still announces the window change: it must not
+    // reach the handlers of this part of the object, which is gone by then.
+    disconnect(this, nullptr, this, nullptr);
+    if (m_filteredWindow)
+        m_filteredWindow->removeEventFilter(this);
     // No signal from a dying item: the player has forgotten the handle anyway.
     destroyWindow(false);
     m_controller.clear();

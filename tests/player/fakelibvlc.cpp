@@ -329,6 +329,11 @@ void FakeLibVlc::setPlayResult(int result)
     m_playResult = result;
 }
 
+void FakeLibVlc::setCallObserver(std::function<void(const QString &)> observer)
+{
+    m_observer = std::move(observer);
+}
+
 void FakeLibVlc::holdCall(const QString &name, int occurrence)
 {
     std::lock_guard lock(m_mutex);
@@ -358,6 +363,8 @@ void FakeLibVlc::log(const QString &entry)
         std::lock_guard lock(m_mutex);
         m_calls << entry;
     }
+    if (m_observer)
+        m_observer(name);
     maybeHold(name);
 }
 

@@ -41,6 +41,9 @@ public:
     void failAttachNumber(int number);
     void setPlayResult(int result);
 
+    // Runs on the calling thread at every call, with the call's name.
+    void setCallObserver(std::function<void(const QString &name)> observer);
+
     // The `occurrence`-th call of `name` waits until release().
     void holdCall(const QString &name, int occurrence = 1);
     bool waitUntilHeld(int timeoutMs = 5000);
@@ -83,6 +86,7 @@ private:
     void maybeHold(const QString &name);
 
     LibVlcApi m_api;
+    std::function<void(const QString &)> m_observer;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     QStringList m_calls;

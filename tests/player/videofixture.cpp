@@ -162,7 +162,17 @@ QUrl LoopbackFileServer::url(const QString &fileName) const
     return address;
 }
 
-X11ScreenProbe::X11ScreenProbe() : m_display(XOpenDisplay(nullptr)) {}
+namespace {
+int ignoreXError(Display *, XErrorEvent *)
+{
+    return 0;
+}
+} // namespace
+
+X11ScreenProbe::X11ScreenProbe() : m_display(XOpenDisplay(nullptr))
+{
+    XSetErrorHandler(ignoreXError);
+}
 
 X11ScreenProbe::~X11ScreenProbe()
 {
@@ -247,6 +257,24 @@ void X11ScreenProbe::warpPointer(const QPoint &rootPosition) const
     auto *display = static_cast<Display *>(m_display);
     XWarpPointer(display, 0, DefaultRootWindow(display), 0, 0, 0, 0, rootPosition.x(), rootPosition.y());
     XFlush(display);
+}
+
+bool X11ScreenProbe::exists(quint64 window) const
+{
+    auto *display = static_cast<Display *>(m_display);
+    XSync(display, False);
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, Window(window), &attributes) != 0;
+}
+
+quint64 X11ScreenProbe::createChild(quint64 parent, const QRect &geometry) const
+{
+    auto *display = static_cast<Display *>(m_display);
+    const Window window = XCreateSimpleWindow(display, Window(parent), geometry.x(), geometry.y(),
+                                              unsigned(geometry.width()), unsigned(geometry.height()), 0, 0, 0);
+    XMapWindow(display, window);
+    XSync(display, False);
+    return window;
 }
 
 bool looksLike(const QColor &seen, const QColor &expected)

@@ -41,6 +41,8 @@ private:
 class X11ScreenProbe
 {
 public:
+    // X errors from the probe's own queries (a window that is gone) are
+    // answers, not faults: they are ignored process-wide.
     X11ScreenProbe();
     ~X11ScreenProbe();
 
@@ -55,6 +57,10 @@ public:
     int inputRectangleCount(quint64 window) const;
     bool isMapped(quint64 window) const;
     void warpPointer(const QPoint &rootPosition) const;
+    // Does the window still exist on the server?
+    bool exists(quint64 window) const;
+    // A plain mapped child window of another client, e.g. as a sibling.
+    quint64 createChild(quint64 parent, const QRect &geometry) const;
 
 private:
     void *m_display = nullptr;
