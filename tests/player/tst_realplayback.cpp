@@ -112,7 +112,6 @@ private slots:
         QVERIFY(!player.active());
         QVERIFY(!m_probe.exists(handle));
         QCOMPARE(player.surfaceHandle(), qulonglong(0));
-        QTest::qWait(200);  // libVLC threads would crash on a dead window here
     }
 
 private:
