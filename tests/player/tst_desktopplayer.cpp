@@ -226,6 +226,41 @@ private slots:
         QTRY_VERIFY(rig.vlc.calls().endsWith(QStringLiteral("libvlc_release")));
     }
 
+    void surfaceHandBack()
+    {
+        Rig rig;
+        rig.player.setSurface(5);
+        rig.player.open(rig.movie());
+        QTRY_VERIFY(rig.vlc.calls().contains(kPlay));
+
+        rig.player.surfaceDestroyed(0);
+        rig.player.surfaceDestroyed(99);  // not this player's window
+        QVERIFY(rig.player.active());
+
+        rig.player.surfaceDestroyed(5);
+        // Returns only once the worker has let go of the window.
+        QVERIFY(rig.vlc.calls().endsWith(QStringLiteral("libvlc_release")));
+        QVERIFY(!rig.player.active());
+        QCOMPARE(rig.player.surfaceHandle(), qulonglong(0));
+    }
+
+    void handBackOfAWindowStillDrawnInto()
+    {
+        // The player was given a new window while libVLC still draws into the
+        // old one; the old one going must still stop it first.
+        Rig rig;
+        rig.player.setSurface(5);
+        rig.player.open(rig.movie());
+        QTRY_VERIFY(rig.vlc.calls().contains(kPlay));
+        rig.player.setSurface(6);
+        QVERIFY(rig.player.active());
+
+        DesktopPlayer::handBackSurface(5);
+        QVERIFY(rig.vlc.calls().endsWith(QStringLiteral("libvlc_release")));
+        QVERIFY(!rig.player.active());
+        QCOMPARE(rig.player.surfaceHandle(), qulonglong(6));
+    }
+
     void newItemReportsTheOldOneFirst()
     {
         Rig rig;
