@@ -238,20 +238,8 @@ void DesktopPlayer::close()
     if (m_active && !m_item.isEmpty())
         emitLeavingProgress();
 
-    ++m_generation;
+    haltPlayback();
     m_active = false;
-    m_playing = false;
-    m_loading = false;
-    m_wantPlaying = false;
-    m_reconnecting = false;
-    m_finalSamplePending = false;
-    m_controlsVisible = true;
-    m_pendingMedia.clear();
-    m_nextTimer.cancel();
-    m_nextCountdown = 0;
-    if (m_grant)
-        m_grant->invalidated = true;
-
     releaseCurrent();
 
     m_media.clear();
@@ -269,22 +257,29 @@ void DesktopPlayer::close()
 
 void DesktopPlayer::stopWithError(const QString &errorText)
 {
-    ++m_generation;
-    m_pendingMedia.clear();
-    m_reconnecting = false;
-    m_finalSamplePending = false;
-    m_wantPlaying = false;
-    m_playing = false;
-    m_loading = false;
+    haltPlayback();
     m_buffering = false;
     m_error = errorText;
-    m_nextTimer.cancel();
-    m_nextCountdown = 0;
-    m_controlsVisible = true;
-    if (m_grant)
-        m_grant->invalidated = true;
     releaseCurrent();
     emit stateChanged();
+}
+
+void DesktopPlayer::haltPlayback()
+{
+    // What every stop shares: results of the running session become stale,
+    // nothing waits to start, no countdown runs and the grant is spent.
+    ++m_generation;
+    m_pendingMedia.clear();
+    m_playing = false;
+    m_loading = false;
+    m_wantPlaying = false;
+    m_reconnecting = false;
+    m_finalSamplePending = false;
+    m_controlsVisible = true;
+    m_nextTimer.cancel();
+    m_nextCountdown = 0;
+    if (m_grant)
+        m_grant->invalidated = true;
 }
 
 void DesktopPlayer::releaseCurrent()

@@ -179,6 +179,7 @@ private:
     void startPending();
     void startFinished();
     void stopWithError(const QString &text);
+    void haltPlayback();
     void releaseCurrent();
     void tryReconnect(ReconnectReason reason);
     void sampleTick();

@@ -4,6 +4,8 @@
 #include "player/desktopplayer.h"
 #include "support/fakeclock.h"
 
+#include <QSignalSpy>
+#include <QTest>
 #include <QVariantMap>
 
 // Media maps as the repository hands them to the player.
@@ -43,6 +45,26 @@ struct Rig
     FakeLibVlc vlc;
     FakeClock clock{kStartMs};
     DesktopPlayer player{nullptr, false, PlayerOptions{vlc.provider(), clock.fn()}};
+
+    // Gives the player a window, opens the media and waits until libVLC was
+    // told to play it.
+    bool play(const QVariantMap &media, qulonglong window = 5)
+    {
+        player.setSurface(window);
+        player.open(media);
+        return QTest::qWaitFor([this] { return vlc.calls().contains(QStringLiteral("libvlc_media_player_play")); });
+    }
+
+    // Opens the media while libVLC refuses to play, so the player gives the
+    // session up and asks for a fresh media map.
+    bool playUntilRefreshRequested(const QVariantMap &media)
+    {
+        vlc.setPlayResult(-1);
+        QSignalSpy refresh(&player, &DesktopPlayer::refreshRequested);
+        player.setSurface(5);
+        player.open(media);
+        return refresh.count() > 0 || refresh.wait(5000);
+    }
 
     QVariantMap movie(qint64 resumeMs = 0) const { return media(item(), clock.now() + kHourMs, resumeMs); }
     QVariantMap live() const

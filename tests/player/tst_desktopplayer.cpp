@@ -127,9 +127,7 @@ private slots:
         QVERIFY(!idle.player.active());
 
         Rig playing;
-        playing.player.setSurface(5);
-        playing.player.open(playing.movie(5000));
-        QTRY_VERIFY(playing.vlc.calls().contains(kPlay));
+        QVERIFY(playing.play(playing.movie(5000)));
         QSignalSpy progress(&playing.player, &DesktopPlayer::progress);
         playing.player.open(media);
         QCOMPARE(playing.player.error(), kUnverified);
@@ -218,9 +216,7 @@ private slots:
     void surfaceGoneClosesThePlayback()
     {
         Rig rig;
-        rig.player.setSurface(77);
-        rig.player.open(rig.movie());
-        QTRY_VERIFY(rig.vlc.calls().contains(kPlay));
+        QVERIFY(rig.play(rig.movie(), 77));
         rig.player.setSurface(0);
         QVERIFY(!rig.player.active());
         QTRY_VERIFY(rig.vlc.calls().endsWith(QStringLiteral("libvlc_release")));
@@ -229,9 +225,7 @@ private slots:
     void surfaceHandBack()
     {
         Rig rig;
-        rig.player.setSurface(5);
-        rig.player.open(rig.movie());
-        QTRY_VERIFY(rig.vlc.calls().contains(kPlay));
+        QVERIFY(rig.play(rig.movie()));
 
         rig.player.surfaceDestroyed(0);
         rig.player.surfaceDestroyed(99);  // not this player's window
@@ -249,9 +243,7 @@ private slots:
         // The player was given a new window while libVLC still draws into the
         // old one; the old one going must still stop it first.
         Rig rig;
-        rig.player.setSurface(5);
-        rig.player.open(rig.movie());
-        QTRY_VERIFY(rig.vlc.calls().contains(kPlay));
+        QVERIFY(rig.play(rig.movie()));
         rig.player.setSurface(6);
         QVERIFY(rig.player.active());
 
@@ -282,9 +274,7 @@ private slots:
     void closeReportsAndClears()
     {
         Rig rig;
-        rig.player.setSurface(5);
-        rig.player.open(rig.movie(12000));
-        QTRY_VERIFY(rig.vlc.calls().contains(kPlay));
+        QVERIFY(rig.play(rig.movie(12000)));
         QSignalSpy progress(&rig.player, &DesktopPlayer::progress);
         QSignalSpy changes(&rig.player, &DesktopPlayer::stateChanged);
         rig.player.close();
@@ -333,11 +323,9 @@ private slots:
     void failedPlayAsksForAFreshMedia()
     {
         Rig rig;
-        rig.vlc.setPlayResult(-1);
-        rig.player.setSurface(5);
-        rig.player.open(rig.movie(20000));
         QSignalSpy refresh(&rig.player, &DesktopPlayer::refreshRequested);
-        QTRY_COMPARE(refresh.count(), 1);
+        QVERIFY(rig.playUntilRefreshRequested(rig.movie(20000)));
+        QCOMPARE(refresh.count(), 1);
         QCOMPARE(refresh.first().first().toMap(), item());
         QVERIFY(rig.player.reconnecting());
         QVERIFY(rig.player.active());
@@ -359,11 +347,7 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(qint64, positionAfter);
         Rig rig;
-        rig.vlc.setPlayResult(-1);
-        rig.player.setSurface(5);
-        rig.player.open(media(item(kind), kStartMs + kHourMs, 20000));
-        QSignalSpy refresh(&rig.player, &DesktopPlayer::refreshRequested);
-        QTRY_COMPARE(refresh.count(), 1);
+        QVERIFY(rig.playUntilRefreshRequested(media(item(kind), kStartMs + kHourMs, 20000)));
 
         rig.vlc.setPlayResult(0);
         rig.clock.advance(1000);
@@ -379,11 +363,7 @@ private slots:
     void openOfAnotherScopeIsNoRefresh()
     {
         Rig rig;
-        rig.vlc.setPlayResult(-1);
-        rig.player.setSurface(5);
-        rig.player.open(rig.movie(20000));
-        QSignalSpy refresh(&rig.player, &DesktopPlayer::refreshRequested);
-        QTRY_COMPARE(refresh.count(), 1);
+        QVERIFY(rig.playUntilRefreshRequested(rig.movie(20000)));
 
         const QString otherScope = QStringLiteral("account-7:4");
         QSignalSpy progress(&rig.player, &DesktopPlayer::progress);
@@ -487,9 +467,7 @@ private slots:
         const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
         {
             Rig rig;
-            rig.player.setSurface(5);
-            rig.player.open(rig.movie());
-            QTRY_VERIFY(rig.vlc.calls().contains(kPlay));
+            QVERIFY(rig.play(rig.movie()));
             QVERIFY(!everythingShown(rig.player).contains(QStringLiteral("s3cret")));
 
             // A media with a bad address is refused without repeating it.

@@ -15,7 +15,6 @@ using namespace playertest;
 
 namespace {
 
-const QString kPlay = QStringLiteral("libvlc_media_player_play");
 
 // A shown Quick window with one video surface in it.
 struct Scene
@@ -201,9 +200,7 @@ private slots:
         const quint64 handle = scene->surface->surfaceHandle();
         if (controllerSet)
             scene->surface->setPlaybackController(&rig.player);
-        rig.player.setSurface(handle);
-        rig.player.open(rig.movie());
-        QTRY_VERIFY(rig.vlc.calls().contains(kPlay));
+        QVERIFY(rig.play(rig.movie(), handle));
 
         // libVLC's stop runs on the worker; the window must still be there.
         X11ScreenProbe workerProbe;
@@ -230,9 +227,7 @@ private slots:
         QVERIFY(first.ready());
         QVERIFY(second.ready());
         const quint64 oldHandle = first.surface->surfaceHandle();
-        rig.player.setSurface(oldHandle);
-        rig.player.open(rig.movie());
-        QTRY_VERIFY(rig.vlc.calls().contains(kPlay));
+        QVERIFY(rig.play(rig.movie(), oldHandle));
 
         QSignalSpy handles(first.surface, &NativeVideoSurface::surfaceHandleChanged);
         first.surface->setParentItem(second.window.contentItem());
@@ -252,9 +247,7 @@ private slots:
         Scene scene;
         QVERIFY(scene.ready());
         const quint64 handle = scene.surface->surfaceHandle();
-        rig.player.setSurface(handle);
-        rig.player.open(rig.movie());
-        QTRY_VERIFY(rig.vlc.calls().contains(kPlay));
+        QVERIFY(rig.play(rig.movie(), handle));
         QSignalSpy handles(scene.surface, &NativeVideoSurface::surfaceHandleChanged);
 
         scene.window.destroy();

@@ -62,9 +62,7 @@ private slots:
     void startRunsInOrderWithTheOptions()
     {
         Rig rig;
-        rig.player.setSurface(0x2a00017);
-        rig.player.open(rig.movie());
-        QTRY_VERIFY(rig.vlc.calls().contains(kPlay));
+        QVERIFY(rig.play(rig.movie(), 0x2a00017));
 
         const QStringList expected = {
             QStringLiteral("libvlc_new --no-video-title-show --no-osd --no-media-library --quiet --no-lua"),
@@ -99,9 +97,7 @@ private slots:
     void liveChannelCachesLess()
     {
         Rig rig;
-        rig.player.setSurface(5);
-        rig.player.open(rig.live());
-        QTRY_VERIFY(rig.vlc.calls().contains(kPlay));
+        QVERIFY(rig.play(rig.live()));
         QVERIFY(rig.vlc.calls().contains(QStringLiteral("libvlc_media_add_option :network-caching=1000")));
         QVERIFY(rig.vlc.calls().contains(QStringLiteral("libvlc_media_player_set_rate 1")));
     }
@@ -271,9 +267,7 @@ private slots:
     void burstOfVolumeChangesCoalesces()
     {
         Rig rig;
-        rig.player.setSurface(5);
-        rig.player.open(rig.movie());
-        QTRY_VERIFY(rig.vlc.calls().contains(kPlay));
+        QVERIFY(rig.play(rig.movie()));
 
         // The start set the volume once; hold the first drained call.
         rig.vlc.holdCall(QStringLiteral("libvlc_audio_set_volume"), 2);
@@ -351,9 +345,7 @@ private slots:
     void eventsAreDetachedBeforeTheRelease()
     {
         Rig rig;
-        rig.player.setSurface(5);
-        rig.player.open(rig.movie());
-        QTRY_VERIFY(rig.vlc.calls().contains(kPlay));
+        QVERIFY(rig.play(rig.movie()));
         // libVLC's thread posts and returns; a NaN buffering value is dropped.
         rig.vlc.fireEvent(libvlc_MediaPlayerPlaying);
         rig.vlc.fireEvent(libvlc_MediaPlayerBuffering, std::numeric_limits<float>::quiet_NaN());
