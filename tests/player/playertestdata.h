@@ -1,0 +1,77 @@
+#pragma once
+
+#include "fakelibvlc.h"
+#include "player/desktopplayer.h"
+#include "support/fakeclock.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QVariantMap>
+
+// Media maps as the repository hands them to the player.
+namespace playertest {
+
+constexpr qint64 kStartMs = 1'700'000'000'000;
+constexpr qint64 kHourMs = 3'600'000;
+inline const QString kScope = QStringLiteral("account-7:3");
+// The provider's stream address carries the viewer's credentials in its path.
+inline const QString kStreamUrl = QStringLiteral("http://127.0.0.1:8080/movie/alice/s3cret-pass/42.mp4");
+
+inline QVariantMap item(const QString &kind = QStringLiteral("movie"), const QString &id = QStringLiteral("42"),
+                        const QString &scope = kScope)
+{
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("kind"), kind},
+            {QStringLiteral("title"), QStringLiteral("Başlık %1").arg(id)},
+            {QStringLiteral("scope"), scope},
+            {QStringLiteral("seriesID"), kind == QLatin1String("episode") ? QStringLiteral("s1") : QString()}};
+}
+
+inline QVariantMap media(const QVariantMap &item, qint64 expiresAt, qint64 resumeMs = 0,
+                         const QString &url = kStreamUrl, const QString &scope = kScope)
+{
+    return {{QStringLiteral("item"), item},
+            {QStringLiteral("url"), url},
+            {QStringLiteral("expiresAt"), expiresAt},
+            {QStringLiteral("scope"), scope},
+            {QStringLiteral("resumeMs"), resumeMs},
+            {QStringLiteral("next"), QVariantMap()}};
+}
+
+// A player over the fake table and a fake clock. The fake outlives the
+// player, whose destructor still runs release tasks through it.
+struct Rig
+{
+    FakeLibVlc vlc;
+    FakeClock clock{kStartMs};
+    DesktopPlayer player{nullptr, false, PlayerOptions{vlc.provider(), clock.fn()}};
+
+    // Gives the player a window, opens the media and waits until libVLC was
+    // told to play it.
+    bool play(const QVariantMap &media, qulonglong window = 5)
+    {
+        player.setSurface(window);
+        player.open(media);
+        return QTest::qWaitFor([this] { return vlc.calls().contains(QStringLiteral("libvlc_media_player_play")); });
+    }
+
+    // Opens the media while libVLC refuses to play, so the player gives the
+    // session up and asks for a fresh media map.
+    bool playUntilRefreshRequested(const QVariantMap &media)
+    {
+        vlc.setPlayResult(-1);
+        QSignalSpy refresh(&player, &DesktopPlayer::refreshRequested);
+        player.setSurface(5);
+        player.open(media);
+        return refresh.count() > 0 || refresh.wait(5000);
+    }
+
+    QVariantMap movie(qint64 resumeMs = 0) const { return media(item(), clock.now() + kHourMs, resumeMs); }
+    QVariantMap live() const
+    {
+        return media(item(QStringLiteral("live"), QStringLiteral("7")), clock.now() + kHourMs, 0,
+                     QStringLiteral("http://127.0.0.1:8080/live/alice/s3cret-pass/7.ts"));
+    }
+};
+
+} // namespace playertest
