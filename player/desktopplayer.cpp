@@ -1,5 +1,6 @@
 #include "player/desktopplayer.h"
 
+#include "player/playermessages.h"
 #include "player/playersession.h"
 
 #include <QDateTime>
@@ -11,13 +12,8 @@
 
 namespace {
 
-const QString kAccessUnverified = QStringLiteral("İzleme erişimi doğrulanamadı.");
-const QString kAccessEnded = QStringLiteral("İzleme erişimin sona erdi.");
-const QString kStreamUnavailable = QStringLiteral("Yayın açılamadı. Daha sonra tekrar deneyebilirsin.");
-const QString kAutoAspect = QStringLiteral("Otomatik");
 
 constexpr int kTickIntervalMs = 250;
-constexpr int kRefreshesPerGrant = 2;
 
 QString text(const QVariantMap &map, const char *key)
 {
@@ -46,7 +42,8 @@ DesktopPlayer::DesktopPlayer(QObject *parent, bool allowLocalFiles, PlayerOption
     connect(&m_sampleWatcher, &QFutureWatcherBase::finished, this, &DesktopPlayer::sampleReady);
     connect(&m_tickTimer, &QTimer::timeout, this, &DesktopPlayer::sampleTick);
     m_tickTimer.setInterval(kTickIntervalMs);
-    m_tickTimer.start();
+    if (m_options.tickTimer)
+        m_tickTimer.start();
     livePlayers().append(this);
 }
 
@@ -97,7 +94,7 @@ bool DesktopPlayer::accessValid() const
     return m_active && !m_scope.isEmpty() && now() < m_expiresAt;
 }
 
-void DesktopPlayer::emitLeavingProgress()
+void DesktopPlayer::emitProgress()
 {
     emit progress(m_item, m_positionMs, m_positionConfirmed ? m_durationMs : 0, false);
 }
@@ -129,7 +126,7 @@ void DesktopPlayer::open(const QVariantMap &media)
     const bool refresh = m_reconnecting && m_active && keyForItem(m_item) == itemKey && scope == m_scope;
     if (!refresh) {
         if (m_active)
-            emitLeavingProgress();
+            emitProgress();
         m_grant = std::make_unique<PlaybackGrant>();
         m_grant->scope = scope.toUtf8();
         m_grant->itemKey = itemKey.toUtf8();
@@ -208,7 +205,7 @@ void DesktopPlayer::startPending()
     request.volume = m_volume;
     request.muted = m_muted;
     request.rate = request.live ? 1.0 : m_rate;
-    request.aspect = m_aspect == kAutoAspect ? QByteArray() : m_aspect.toLatin1();
+    request.aspect = aspectArgument(m_aspect);
 
     m_session = session;
     m_startedSurface = m_surfaceHandle;
@@ -236,7 +233,7 @@ void DesktopPlayer::startFinished()
 void DesktopPlayer::close()
 {
     if (m_active && !m_item.isEmpty())
-        emitLeavingProgress();
+        emitProgress();
 
     haltPlayback();
     m_active = false;
@@ -310,38 +307,6 @@ void DesktopPlayer::queueCommand(Command command, std::function<void(Session &)>
         m_pool.start([session] { drainCommands(session); });
 }
 
-void DesktopPlayer::tryReconnect(ReconnectReason reason)
-{
-    if ((reason == ReconnectReason::LiveStreamEnded && !live()) || m_reconnecting)
-        return;
-
-    const qint64 t = now();
-    bool allowed = accessValid() && m_grant;
-    if (m_grant) {
-        const bool grantHolds = !m_grant->invalidated && !m_grant->scope.isEmpty()
-            && m_grant->scope == m_scope.toUtf8() && m_grant->itemKey == keyForItem(m_item).toUtf8()
-            && t < m_grant->expiresAt;
-        if (!grantHolds)
-            m_grant->invalidated = true;
-        allowed = allowed && grantHolds && m_grant->refreshAttempts < kRefreshesPerGrant;
-        if (allowed)
-            ++m_grant->refreshAttempts;
-    }
-    if (!allowed) {
-        stopWithError(kStreamUnavailable);
-        return;
-    }
-
-    m_reconnecting = true;
-    m_playing = false;
-    m_loading = !m_hasVideoFrame;
-    ++m_generation;
-    releaseCurrent();
-    m_openedAt = t;
-    emit stateChanged();
-    emit refreshRequested(m_item);
-}
-
 void DesktopPlayer::onAccessExtended(qint64 newExpiresAt, const QString &newScope)
 {
     const qint64 t = now();
@@ -394,30 +359,3 @@ void DesktopPlayer::handBackSurface(qulonglong handle)
     }
 }
 
-// Sampling, events, the countdown and the controls build on the session and
-// the command queue above; until they do, these entries keep the QML face
-// whole and do nothing.
-
-void DesktopPlayer::handlePlayerEvent(qint64, int, float) {}
-void DesktopPlayer::sampleTick() {}
-void DesktopPlayer::requestSample(bool) {}
-void DesktopPlayer::sampleReady()
-{
-    m_sampling = false;
-}
-
-void DesktopPlayer::togglePause() {}
-void DesktopPlayer::seekBy(int) {}
-void DesktopPlayer::seek(qlonglong) {}
-void DesktopPlayer::setVolume(int) {}
-void DesktopPlayer::setMuted(bool) {}
-void DesktopPlayer::setRate(double) {}
-void DesktopPlayer::setAspect(const QString &) {}
-void DesktopPlayer::selectAudio(int) {}
-void DesktopPlayer::selectSubtitle(int) {}
-void DesktopPlayer::interact() {}
-void DesktopPlayer::holdControls(bool) {}
-void DesktopPlayer::setFullScreen(bool) {}
-void DesktopPlayer::cancelNext() {}
-void DesktopPlayer::playNext() {}
-void DesktopPlayer::switchChannel(int) {}

@@ -24,6 +24,8 @@ struct PlayerOptions
     std::function<const LibVlcApi &()> libVlc;
     // Milliseconds since the epoch. Empty: the system clock.
     std::function<qint64()> wallClock;
+    // Run the 250 ms tick from a timer. Off, the owner calls sampleTick.
+    bool tickTimer = true;
 };
 
 // Plays one playback media map at a time through libVLC. All state lives on
@@ -125,6 +127,8 @@ public:
     qint64 generation() const { return m_generation; }
     qint64 frameGeneration() const { return m_frameGeneration; }
     qulonglong surfaceHandle() const { return m_surfaceHandle; }
+    // A sample task is on its way through the worker.
+    bool sampling() const { return m_sampling; }
 
     Q_INVOKABLE void open(const QVariantMap &media);
     Q_INVOKABLE void close();
@@ -164,6 +168,12 @@ public:
     // GUI thread: a libVLC event posted by the event callback.
     void handlePlayerEvent(qint64 generation, int type, float percentage);
 
+    // The 250 ms tick: access, stall and reconnect watches, a new sample,
+    // progress, the next-episode countdown and the controls' idle hide.
+    void sampleTick();
+    // Folds one sample from the worker into the player's state.
+    void applySample(const Snapshot &sample);
+
 public slots:
     void onAccessExtended(qint64 expiresAt, const QString &scope);
 
@@ -182,10 +192,15 @@ private:
     void haltPlayback();
     void releaseCurrent();
     void tryReconnect(ReconnectReason reason);
-    void sampleTick();
+    bool stallWatch(qint64 now);
     void requestSample(bool final);
     void sampleReady();
-    void emitLeavingProgress();
+    void finishView(qint64 now);
+    void emitProgress();
+    void showControls();
+    void selectTrack(Command command, int id);
+    // The current item and the media's next item are both episodes.
+    bool episodeFollows() const;
 
     PlayerOptions m_options;
 

@@ -28,11 +28,17 @@ struct EpisodeKey
     int episode = 0;
 };
 
+// True when `next` is a later episode of the same series and scope as
+// `current`: a higher season, or the same season and a higher episode.
+bool isLaterEpisode(const EpisodeKey &current, const EpisodeKey &next);
+
 // The next-episode countdown's state; the player resets it on every open and
-// cancels it on close and on a stop with an error.
+// cancels it on close and on a stop with an error. Armed at most once per open.
 struct NextEpisodeTimer
 {
-    qint64 deadline = -1;
+    static constexpr qint64 countdownMs = 5000;
+
+    qint64 deadline = -1;  // ms since the epoch; -1 when none
     bool cancelled = false;
     bool fired = false;
 
@@ -42,4 +48,10 @@ struct NextEpisodeTimer
         cancelled = true;
         deadline = -1;
     }
+    // Starts the countdown when `next` follows `current` and nothing has
+    // armed, cancelled or fired it since the last reset.
+    bool arm(const EpisodeKey &current, const EpisodeKey &next, qint64 durationMs, qint64 now);
+    // Whole seconds left, rounded up; 0 when no countdown runs.
+    int secondsLeft(qint64 now) const;
+    bool running() const { return deadline >= 0 && !cancelled && !fired; }
 };

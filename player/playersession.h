@@ -45,6 +45,19 @@ struct StartRequest
     QByteArray aspect;  // empty: libVLC's default
 };
 
+// What a sample task needs, captured on the GUI thread: the player's control
+// generations travel with the sample so that a reading overtaken by a newer
+// control change can be told apart.
+struct SampleRequest
+{
+    std::shared_ptr<DesktopPlayer::Session> session;
+    bool includeTracks = false;
+    bool final = false;
+    qint64 seekGeneration = 0;
+    qint64 audioGeneration = 0;
+    qint64 subtitleGeneration = 0;
+};
+
 // The libVLC events a session listens to, in attach order.
 extern const std::array<libvlc_event_type_t, 6> kSessionEventTypes;
 
@@ -53,10 +66,15 @@ extern const QString kPlayerStartFailed;
 extern const QString kMediaOpenFailed;
 extern const QString kEventsStartFailed;
 
+// The aspect text as libVLC takes it: empty for "Otomatik" (libVLC's own
+// choice), otherwise the Latin-1 bytes of "16:9" or "4:3".
+QByteArray aspectArgument(const QString &aspect);
+
 // Worker-side tasks; each runs as one task on the player's pool.
 DesktopPlayer::StartResult startSession(const StartRequest &request);
 void drainCommands(const std::shared_ptr<DesktopPlayer::Session> &session);
 void releaseSession(const std::shared_ptr<DesktopPlayer::Session> &session);
+DesktopPlayer::Snapshot collectSnapshot(const SampleRequest &request);
 
 // libVLC's track descriptions as {"id", "title"} entries: at most 64, names cut
 // to 128 UTF-16 units without splitting a character, control characters

@@ -42,6 +42,11 @@ QString trackTitle(const char *name)
 
 } // namespace
 
+QByteArray aspectArgument(const QString &aspect)
+{
+    return aspect == QLatin1String("Otomatik") ? QByteArray() : aspect.toLatin1();
+}
+
 DesktopPlayer::StartResult startSession(const StartRequest &request)
 {
     DesktopPlayer::Session &session = *request.session;
@@ -165,6 +170,38 @@ void releaseSession(const std::shared_ptr<DesktopPlayer::Session> &sessionPointe
         api->libvlc_release(session.instance);
         session.instance = nullptr;
     }
+}
+
+DesktopPlayer::Snapshot collectSnapshot(const SampleRequest &request)
+{
+    DesktopPlayer::Session &session = *request.session;
+    DesktopPlayer::Snapshot snapshot;
+    snapshot.generation = session.generation;
+    snapshot.seekGeneration = request.seekGeneration;
+    snapshot.audioGeneration = request.audioGeneration;
+    snapshot.subtitleGeneration = request.subtitleGeneration;
+    snapshot.final = request.final;
+    if (isStopping(session) || !session.mediaPlayer)
+        return snapshot;
+
+    const LibVlcApi &api = *session.api;
+    libvlc_media_player_t *player = session.mediaPlayer;
+    snapshot.timeMs = qMax<qint64>(0, api.libvlc_media_player_get_time(player));
+    snapshot.lengthMs = qMax<qint64>(0, api.libvlc_media_player_get_length(player));
+    unsigned width = 0;
+    unsigned height = 0;
+    snapshot.hasVideo = api.libvlc_video_get_size(player, 0, &width, &height) == 0 && width > 0 && height > 0
+        && snapshot.timeMs >= 1;
+    snapshot.isPlaying = api.libvlc_media_player_is_playing(player) != 0;
+    if (request.includeTracks && !isStopping(session)) {
+        snapshot.audioTracks = trackListFromDescriptions(api, api.libvlc_audio_get_track_description(player));
+        snapshot.subtitleTracks = trackListFromDescriptions(api, api.libvlc_video_get_spu_description(player));
+        snapshot.audioTrack = api.libvlc_audio_get_track(player);
+        snapshot.subtitleTrack = api.libvlc_video_get_spu(player);
+        snapshot.tracksIncluded = true;
+    }
+    snapshot.valid = !isStopping(session);
+    return snapshot;
 }
 
 QVariantList trackListFromDescriptions(const LibVlcApi &api, libvlc_track_description_t *list)

@@ -105,19 +105,19 @@ void fakeSetAspect(libvlc_media_player_t *, const char *aspect)
 libvlc_time_t fakeGetTime(libvlc_media_player_t *)
 {
     fake().log(QStringLiteral("libvlc_media_player_get_time"));
-    return 0;
+    return fake().readings().timeMs;
 }
 
 libvlc_time_t fakeGetLength(libvlc_media_player_t *)
 {
     fake().log(QStringLiteral("libvlc_media_player_get_length"));
-    return 0;
+    return fake().readings().lengthMs;
 }
 
 int fakeIsPlaying(libvlc_media_player_t *)
 {
     fake().log(QStringLiteral("libvlc_media_player_is_playing"));
-    return 0;
+    return fake().readings().playing ? 1 : 0;
 }
 
 int fakeGetVolume(libvlc_media_player_t *)
@@ -146,7 +146,7 @@ void fakeSetMute(libvlc_media_player_t *, int mute)
 int fakeGetTrack(libvlc_media_player_t *)
 {
     fake().log(QStringLiteral("libvlc_audio_get_track"));
-    return -1;
+    return fake().readings().audioTrack;
 }
 
 int fakeSetTrack(libvlc_media_player_t *, int track)
@@ -158,7 +158,7 @@ int fakeSetTrack(libvlc_media_player_t *, int track)
 int fakeGetSpu(libvlc_media_player_t *)
 {
     fake().log(QStringLiteral("libvlc_video_get_spu"));
-    return -1;
+    return fake().readings().subtitleTrack;
 }
 
 int fakeSetSpu(libvlc_media_player_t *, int spu)
@@ -170,13 +170,13 @@ int fakeSetSpu(libvlc_media_player_t *, int spu)
 libvlc_track_description_t *fakeAudioDescriptions(libvlc_media_player_t *)
 {
     fake().log(QStringLiteral("libvlc_audio_get_track_description"));
-    return nullptr;
+    return FakeLibVlc::makeDescriptions(fake().readings().audioTracks);
 }
 
 libvlc_track_description_t *fakeSpuDescriptions(libvlc_media_player_t *)
 {
     fake().log(QStringLiteral("libvlc_video_get_spu_description"));
-    return nullptr;
+    return FakeLibVlc::makeDescriptions(fake().readings().subtitleTracks);
 }
 
 void fakeDescriptionsRelease(libvlc_track_description_t *list)
@@ -193,9 +193,12 @@ void fakeDescriptionsRelease(libvlc_track_description_t *list)
 int fakeGetSize(libvlc_media_player_t *, unsigned, unsigned *width, unsigned *height)
 {
     fake().log(QStringLiteral("libvlc_video_get_size"));
-    *width = 0;
-    *height = 0;
-    return -1;
+    const FakeLibVlc::Readings readings = fake().readings();
+    // libVLC answers -1 while there is no video output yet.
+    const bool hasOutput = readings.width > 0 || readings.height > 0;
+    *width = readings.width;
+    *height = readings.height;
+    return hasOutput ? 0 : -1;
 }
 
 libvlc_event_manager_t *fakeEventManager(libvlc_media_player_t *)
@@ -303,6 +306,67 @@ QStringList FakeLibVlc::callsTo(const QString &prefix) const
             matching << call;
     }
     return matching;
+}
+
+QStringList FakeLibVlc::callsWithoutReadings() const
+{
+    static const QStringList readings = {
+        QStringLiteral("libvlc_media_player_get_time"),       QStringLiteral("libvlc_media_player_get_length"),
+        QStringLiteral("libvlc_media_player_is_playing"),     QStringLiteral("libvlc_video_get_size"),
+        QStringLiteral("libvlc_audio_get_track_description"), QStringLiteral("libvlc_video_get_spu_description"),
+        QStringLiteral("libvlc_audio_get_track"),             QStringLiteral("libvlc_video_get_spu"),
+    };
+    QStringList remaining;
+    for (const QString &call : calls()) {
+        if (!readings.contains(call))
+            remaining << call;
+    }
+    return remaining;
+}
+
+void FakeLibVlc::setTime(qint64 ms)
+{
+    std::lock_guard lock(m_mutex);
+    m_readings.timeMs = ms;
+}
+
+void FakeLibVlc::setLength(qint64 ms)
+{
+    std::lock_guard lock(m_mutex);
+    m_readings.lengthMs = ms;
+}
+
+void FakeLibVlc::setPlaying(bool playing)
+{
+    std::lock_guard lock(m_mutex);
+    m_readings.playing = playing;
+}
+
+void FakeLibVlc::setVideoSize(unsigned width, unsigned height)
+{
+    std::lock_guard lock(m_mutex);
+    m_readings.width = width;
+    m_readings.height = height;
+}
+
+void FakeLibVlc::setTracks(const QList<QPair<int, QByteArray>> &audio, const QList<QPair<int, QByteArray>> &subtitles)
+{
+    std::lock_guard lock(m_mutex);
+    m_readings.audioTracks = audio;
+    m_readings.subtitleTracks = subtitles;
+}
+
+void FakeLibVlc::setSelectedTracks(int audio, int subtitle)
+{
+    std::lock_guard lock(m_mutex);
+    m_readings.audioTrack = audio;
+    m_readings.subtitleTrack = subtitle;
+}
+
+FakeLibVlc::Readings FakeLibVlc::readings() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_readings;
 }
 
 void FakeLibVlc::clearCalls()

@@ -32,7 +32,19 @@ public:
     QStringList calls() const;
     // The calls whose names start with `prefix`.
     QStringList callsTo(const QString &prefix) const;
+    // The calls without the readings a sample takes (times, sizes, states,
+    // tracks), which come whenever the player samples.
+    QStringList callsWithoutReadings() const;
     void clearCalls();
+
+    // What the getters report, as a playing libVLC would. By default: time
+    // and length 0, not playing, no picture, no tracks, ids -1.
+    void setTime(qint64 ms);
+    void setLength(qint64 ms);
+    void setPlaying(bool playing);
+    void setVideoSize(unsigned width, unsigned height);
+    void setTracks(const QList<QPair<int, QByteArray>> &audio, const QList<QPair<int, QByteArray>> &subtitles);
+    void setSelectedTracks(int audio, int subtitle);
 
     // Make a creating call (libvlc_new, libvlc_media_player_new,
     // libvlc_media_new_location, libvlc_media_player_event_manager) return null.
@@ -71,6 +83,19 @@ public:
     bool shouldFail(const QString &name) const;
     int nextAttach();
     int playResult() const;
+    struct Readings
+    {
+        qint64 timeMs = 0;
+        qint64 lengthMs = 0;
+        bool playing = false;
+        unsigned width = 0;
+        unsigned height = 0;
+        QList<QPair<int, QByteArray>> audioTracks;
+        QList<QPair<int, QByteArray>> subtitleTracks;
+        int audioTrack = -1;
+        int subtitleTrack = -1;
+    };
+    Readings readings() const;
     void attach(int type, libvlc_callback_t callback, void *data);
     void detach(int type, libvlc_callback_t callback, void *data);
     void countDescriptionRelease();
@@ -101,4 +126,5 @@ private:
     bool m_released = false;
     QList<Listener> m_listeners;
     int m_releasedLists = 0;
+    Readings m_readings;
 };

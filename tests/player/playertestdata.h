@@ -39,20 +39,65 @@ inline QVariantMap media(const QVariantMap &item, qint64 expiresAt, qint64 resum
 }
 
 // A player over the fake table and a fake clock. The fake outlives the
-// player, whose destructor still runs release tasks through it.
+// player, whose destructor still runs release tasks through it. The tick runs
+// only when the test calls it, at the fake clock's time.
 struct Rig
 {
     FakeLibVlc vlc;
     FakeClock clock{kStartMs};
-    DesktopPlayer player{nullptr, false, PlayerOptions{vlc.provider(), clock.fn()}};
+    DesktopPlayer player{nullptr, false, PlayerOptions{vlc.provider(), clock.fn(), false}};
+
+    int timeReadings() const { return int(vlc.callsTo(QStringLiteral("libvlc_media_player_get_time")).size()); }
 
     // Gives the player a window, opens the media and waits until libVLC was
-    // told to play it.
+    // told to play it and the first sample has been applied.
     bool play(const QVariantMap &media, qulonglong window = 5)
     {
+        const qsizetype plays = vlc.callsTo(QStringLiteral("libvlc_media_player_play")).size();
+        const int readings = timeReadings();
         player.setSurface(window);
         player.open(media);
-        return QTest::qWaitFor([this] { return vlc.calls().contains(QStringLiteral("libvlc_media_player_play")); });
+        return QTest::qWaitFor([&] {
+            return vlc.callsTo(QStringLiteral("libvlc_media_player_play")).size() > plays && timeReadings() > readings
+                && !player.sampling();
+        });
+    }
+
+    // As play, with libVLC showing a picture of a media of that length at
+    // that time, and its playing event handled.
+    bool playShowing(const QVariantMap &media, qint64 lengthMs, qint64 timeMs)
+    {
+        vlc.setLength(lengthMs);
+        vlc.setTime(timeMs);
+        vlc.setPlaying(true);
+        vlc.setVideoSize(320, 240);
+        if (!play(media))
+            return false;
+        event(libvlc_MediaPlayerPlaying);
+        return player.playing() && player.hasVideoFrame();
+    }
+
+    // Waits for a sample on its way, then runs one tick and waits until the
+    // sample that tick asked for has been applied.
+    bool tick()
+    {
+        if (!QTest::qWaitFor([this] { return !player.sampling(); }))
+            return false;
+        player.sampleTick();
+        return QTest::qWaitFor([this] { return !player.sampling(); });
+    }
+
+    // A libVLC event of the current session, as the event thread posts it.
+    void event(int type, float percentage = 100.0f)
+    {
+        player.handlePlayerEvent(player.generation(), type, percentage);
+    }
+
+    // The end of the media, and its final sample applied.
+    bool end()
+    {
+        event(libvlc_MediaPlayerEndReached);
+        return QTest::qWaitFor([this] { return !player.sampling(); });
     }
 
     // Opens the media while libVLC refuses to play, so the player gives the

@@ -86,6 +86,15 @@ private slots:
             QStringLiteral("libvlc_media_player_set_rate 1"),
             QStringLiteral("libvlc_video_set_aspect_ratio (default)"),
             kPlay,
+            // The first sample, which also reads the track lists.
+            QStringLiteral("libvlc_media_player_get_time"),
+            QStringLiteral("libvlc_media_player_get_length"),
+            QStringLiteral("libvlc_video_get_size"),
+            QStringLiteral("libvlc_media_player_is_playing"),
+            QStringLiteral("libvlc_audio_get_track_description"),
+            QStringLiteral("libvlc_video_get_spu_description"),
+            QStringLiteral("libvlc_audio_get_track"),
+            QStringLiteral("libvlc_video_get_spu"),
         };
         QCOMPARE(rig.vlc.calls(), expected);
         QCOMPARE(qgetenv("VLC_PLUGIN_PATH"), QByteArray("/fake/plugins"));
@@ -313,7 +322,7 @@ private slots:
         rig.vlc.release();
 
         QTRY_VERIFY(rig.vlc.calls().contains(QStringLiteral("libvlc_video_set_aspect_ratio 4:3")));
-        QCOMPARE(callsAfter(rig.vlc.calls(), kPlay),
+        QCOMPARE(callsAfter(rig.vlc.callsWithoutReadings(), kPlay),
                  (QStringList{QStringLiteral("libvlc_media_player_set_pause 1"),
                               QStringLiteral("libvlc_media_player_set_time 5000"),
                               QStringLiteral("libvlc_audio_set_volume 30"), QStringLiteral("libvlc_audio_set_mute 1"),
