@@ -8,6 +8,9 @@
 #include <QTest>
 #include <QVariantMap>
 
+#include <atomic>
+#include <memory>
+
 // Media maps as the repository hands them to the player.
 namespace playertest {
 
@@ -98,6 +101,16 @@ struct Rig
     {
         event(libvlc_MediaPlayerEndReached);
         return QTest::qWaitFor([this] { return !player.sampling(); });
+    }
+
+    // Waits until every command queued so far has reached libVLC: a marker
+    // in the last slot runs after the others of its drain pass and after all
+    // earlier passes. It takes the place of a pending aspect change.
+    bool commandsDrained()
+    {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        player.queueCommand(DesktopPlayer::Aspect, [done](DesktopPlayer::Session &) { done->store(true); });
+        return QTest::qWaitFor([done] { return done->load(); });
     }
 
     // Opens the media while libVLC refuses to play, so the player gives the
