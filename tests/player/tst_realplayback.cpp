@@ -17,23 +17,7 @@ const QString kScope = QStringLiteral("account-1:1");
 const QColor kRed(255, 0, 0);
 constexpr int kPictureTimeoutMs = 20000;
 
-struct View
-{
-    View()
-    {
-        window.setGeometry(120, 90, 400, 300);
-        window.setColor(Qt::darkGray);
-        surface = new NativeVideoSurface(window.contentItem());
-        surface->setPosition(QPointF(40, 30));
-        surface->setSize(QSizeF(320, 240));
-        window.show();
-    }
-
-    bool ready() { return QTest::qWaitForWindowExposed(&window) && surface->surfaceHandle() != 0; }
-
-    QQuickWindow window;
-    NativeVideoSurface *surface = nullptr;
-};
+using View = VideoTestWindow;
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "videofixture.h"
 
+#include "player/nativevideosurface.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -281,4 +284,19 @@ bool looksLike(const QColor &seen, const QColor &expected)
 {
     return qAbs(seen.red() - expected.red()) < 48 && qAbs(seen.green() - expected.green()) < 48
         && qAbs(seen.blue() - expected.blue()) < 48;
+}
+
+VideoTestWindow::VideoTestWindow()
+{
+    window.setGeometry(120, 90, 400, 300);
+    window.setColor(Qt::darkGray);
+    surface = new NativeVideoSurface(window.contentItem());
+    surface->setPosition(QPointF(40, 30));
+    surface->setSize(QSizeF(320, 240));
+    window.show();
+}
+
+bool VideoTestWindow::ready()
+{
+    return QTest::qWaitForWindowExposed(&window) && surface->surfaceHandle() != 0;
 }

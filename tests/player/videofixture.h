@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QQuickWindow>
 #include <QRect>
 #include <QString>
 #include <QThread>
@@ -8,6 +9,8 @@
 
 #include <atomic>
 #include <memory>
+
+class NativeVideoSurface;
 
 // Makes a short MP4 clip of one solid colour (with a quiet sine track) with
 // ffmpeg; "+faststart" puts the index first so playback starts from the head.
@@ -69,3 +72,15 @@ private:
 // True when the colour is close to the clip colour, allowing for the video's
 // YUV rounding.
 bool looksLike(const QColor &seen, const QColor &expected);
+
+// A shown Quick window with a 320 × 240 video surface inside it, for libVLC
+// to draw into.
+struct VideoTestWindow
+{
+    VideoTestWindow();
+    // The window is on screen and the surface has its native handle.
+    bool ready();
+
+    QQuickWindow window;
+    NativeVideoSurface *surface = nullptr;
+};
