@@ -13,7 +13,6 @@
 // from a loopback server into the X child window.
 namespace {
 
-const QString kScope = QStringLiteral("account-1:1");
 const QColor kRed(255, 0, 0);
 constexpr int kPictureTimeoutMs = 20000;
 
@@ -101,15 +100,7 @@ private slots:
 private:
     QVariantMap media(const QString &file) const
     {
-        const QVariantMap item = {{QStringLiteral("id"), QStringLiteral("1")},
-                                  {QStringLiteral("kind"), QStringLiteral("movie")},
-                                  {QStringLiteral("title"), QStringLiteral("Kırmızı")},
-                                  {QStringLiteral("scope"), kScope}};
-        return {{QStringLiteral("item"), item},
-                {QStringLiteral("url"), m_server->url(file).toString()},
-                {QStringLiteral("scope"), kScope},
-                {QStringLiteral("expiresAt"), QDateTime::currentMSecsSinceEpoch() + 3'600'000},
-                {QStringLiteral("resumeMs"), 0}};
+        return loopbackMovie(m_server->url(file), QStringLiteral("Kırmızı"));
     }
 
     QTemporaryDir m_folder;

@@ -19,7 +19,6 @@
 // reached without waiting for it.
 namespace {
 
-const QString kScope = QStringLiteral("account-1:1");
 constexpr int kEventTimeoutMs = 20000;
 
 struct MovableClock
@@ -172,18 +171,7 @@ private:
 
     QString clipPath(const QString &name) const { return m_folder.filePath(name); }
 
-    QVariantMap media(const QUrl &url) const
-    {
-        const QVariantMap item = {{QStringLiteral("id"), QStringLiteral("1")},
-                                  {QStringLiteral("kind"), QStringLiteral("movie")},
-                                  {QStringLiteral("title"), QStringLiteral("Klip")},
-                                  {QStringLiteral("scope"), kScope}};
-        return {{QStringLiteral("item"), item},
-                {QStringLiteral("url"), url.toString()},
-                {QStringLiteral("scope"), kScope},
-                {QStringLiteral("expiresAt"), QDateTime::currentMSecsSinceEpoch() + 24 * 3'600'000},
-                {QStringLiteral("resumeMs"), 0}};
-    }
+    static QVariantMap media(const QUrl &url) { return loopbackMovie(url, QStringLiteral("Klip")); }
 
     QTemporaryDir m_folder;
     std::unique_ptr<LoopbackFileServer> m_files;

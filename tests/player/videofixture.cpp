@@ -2,6 +2,7 @@
 
 #include "player/nativevideosurface.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -299,4 +300,18 @@ VideoTestWindow::VideoTestWindow()
 bool VideoTestWindow::ready()
 {
     return QTest::qWaitForWindowExposed(&window) && surface->surfaceHandle() != 0;
+}
+
+QVariantMap loopbackMovie(const QUrl &url, const QString &title)
+{
+    const QString scope = QStringLiteral("account-1:1");
+    const QVariantMap item = {{QStringLiteral("id"), QStringLiteral("1")},
+                              {QStringLiteral("kind"), QStringLiteral("movie")},
+                              {QStringLiteral("title"), title},
+                              {QStringLiteral("scope"), scope}};
+    return {{QStringLiteral("item"), item},
+            {QStringLiteral("url"), url.toString()},
+            {QStringLiteral("scope"), scope},
+            {QStringLiteral("expiresAt"), QDateTime::currentMSecsSinceEpoch() + 24 * 3'600'000},
+            {QStringLiteral("resumeMs"), 0}};
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QThread>
 #include <QUrl>
+#include <QVariantMap>
 
 #include <atomic>
 #include <memory>
@@ -72,6 +73,9 @@ private:
 // True when the colour is close to the clip colour, allowing for the video's
 // YUV rounding.
 bool looksLike(const QColor &seen, const QColor &expected);
+
+// A playback media map for a movie at `url`, valid for a day.
+QVariantMap loopbackMovie(const QUrl &url, const QString &title);
 
 // A shown Quick window with a 320 × 240 video surface inside it, for libVLC
 // to draw into.
