@@ -1,8 +1,9 @@
 // Measures, with the real libVLC from the application folder, the time from
 // DesktopPlayer::open to the clip's first picture on the X screen, and the
-// longest the GUI thread goes without running a 1 ms timer during the start
-// and the close. Baseline: a plain HTTP GET of the same clip from the same
-// loopback server. Prints figures; never fails on time.
+// longest the GUI thread goes without running a 1 ms timer during the start,
+// a second of playback (the tick and its samples) and the close. Baseline: a
+// plain HTTP GET of the same clip from the same loopback server. Prints
+// figures; never fails on time.
 #include "player/desktopplayer.h"
 #include "player/nativevideosurface.h"
 #include "videofixture.h"
@@ -156,6 +157,7 @@ int main(int argc, char **argv)
     qint64 longestCloseCall = 0;
     qint64 longestStartStall = 0;
     qint64 longestCloseStall = 0;
+    qint64 longestPlayStall = 0;
     for (int run = 0; run < kRuns; ++run) {
         const auto &clip = clips.at(run % clips.size());
         stalls.start();
@@ -171,7 +173,11 @@ int main(int argc, char **argv)
         }
         firstFrames << firstFrame;
 
-        QTest::qWait(300);
+        // Playing: the tick samples libVLC on the worker four times a second.
+        stalls.start();
+        QTest::qWait(1000);
+        longestPlayStall = std::max(longestPlayStall, stalls.stop());
+
         stalls.start();
         QElapsedTimer closeClock;
         closeClock.start();
@@ -185,8 +191,9 @@ int main(int argc, char **argv)
     std::printf("open to first frame, %d runs on loopback: median %lld ms, max %lld ms (budget %lld ms)\n",
                 kRuns, qlonglong(median(firstFrames)),
                 qlonglong(*std::max_element(firstFrames.begin(), firstFrames.end())), qlonglong(kBudgetMs));
-    std::printf("GUI thread, longest gap of a 1 ms timer: %lld ms during start, %lld ms during close (limit %d ms)\n",
-                qlonglong(longestStartStall), qlonglong(longestCloseStall), kGuiLimitMs);
+    std::printf("GUI thread, longest gap of a 1 ms timer: %lld ms during start, %lld ms while playing, "
+                "%lld ms during close (limit %d ms)\n",
+                qlonglong(longestStartStall), qlonglong(longestPlayStall), qlonglong(longestCloseStall), kGuiLimitMs);
     std::printf("longest call: open %lld ms, close %lld ms\n", qlonglong(longestOpenCall),
                 qlonglong(longestCloseCall));
     std::printf("baseline, plain GET of the clip on the same server: median %.2f ms\n",
