@@ -61,7 +61,8 @@ inline CatalogItem liveChannel(const QString &id, const QString &title, const QS
                                const QString &liveCategoryID, double lineupPosition = 0)
 {
     CatalogItem item = browseItem({QStringLiteral("live"), id, title, QStringLiteral("TR | Ulusal"),
-                                   QStringLiteral("https://img.example/live/") + id + QStringLiteral(".png")});
+                                   QStringLiteral("https://img.example/live/") + id + QStringLiteral(".png"), 0,
+                                   QStringLiteral("40")});
     item.insert(QStringLiteral("extension"), QStringLiteral("ts"));
     item.insert(QStringLiteral("countryID"), countryID);
     item.insert(QStringLiteral("liveCategoryID"), liveCategoryID);
