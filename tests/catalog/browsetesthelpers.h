@@ -75,13 +75,17 @@ inline QString artworkFor(const QString &id)
     return QStringLiteral("https://img.example/") + id + QStringLiteral(".jpg");
 }
 
-// "kind:id" of every item, to compare orders.
+// "kind:id" of an item, and of every item of a list, to compare orders.
+inline QString kindId(const CatalogItem &item)
+{
+    return item.value(QStringLiteral("kind")).toString() + QLatin1Char(':') + item.value(QStringLiteral("id")).toString();
+}
+
 inline QStringList kindIds(const QList<CatalogItem> &items)
 {
     QStringList keys;
     for (const CatalogItem &item : items)
-        keys.append(item.value(QStringLiteral("kind")).toString() + QLatin1Char(':')
-                    + item.value(QStringLiteral("id")).toString());
+        keys.append(kindId(item));
     return keys;
 }
 
