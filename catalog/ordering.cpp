@@ -1,5 +1,8 @@
 #include "catalog/ordering.h"
 
+#include "catalog/ordering_p.h"
+#include "catalog/parallelscan_p.h"
+
 #include <QHash>
 #include <QSet>
 
@@ -8,29 +11,51 @@
 
 namespace {
 
-constexpr quint32 fnvOffsetBasis = 0x811c9dc5u;
-constexpr quint32 fnvPrime = 0x01000193u;
-
 constexpr qsizetype rotationLimit = 12;
 constexpr qsizetype depthGroups = 4;
 constexpr qsizetype depthPerGroup = 12;
 
-QString text(const CatalogItem &row, const QString &key)
+// FNV-1a over UTF-16 code units, fed piece by piece so that "seed, NUL, key"
+// needs no joined string per row.
+class StableHasher
 {
-    return row.value(key).toString();
-}
+public:
+    StableHasher &add(QStringView text)
+    {
+        for (const QChar unit : text)
+            add(unit);
+        return *this;
+    }
 
-// The seed and what it seeds are kept apart by one NUL, so "ab"+"c" and
-// "a"+"bc" hash differently.
-QString seeded(const QString &seed, const QString &part)
+    StableHasher &add(QChar unit)
+    {
+        h ^= unit.unicode();
+        h *= 0x01000193u;
+        return *this;
+    }
+
+    quint32 finish() const
+    {
+        quint32 mixed = h;
+        mixed ^= mixed >> 16;
+        mixed *= 0x85ebca6bu;
+        mixed ^= mixed >> 13;
+        return mixed;
+    }
+
+private:
+    quint32 h = 0x811c9dc5u;
+};
+
+QString shuffleKey(const RowFields &row)
 {
-    return seed + QChar(0) + part;
+    return row.kind + QLatin1Char(':') + row.id;
 }
 
 struct CategoryGroup
 {
     QString name;
-    std::vector<qsizetype> positions;
+    RowIndices positions;
     size_t cursor = 0;
     quint32 hash = 0;
 };
@@ -43,7 +68,7 @@ bool groupHashLess(const CategoryGroup *a, const CategoryGroup *b)
 }
 
 // Hands out a group's next position in shuffled order; false when it has none left.
-bool takeFromGroup(CategoryGroup &group, std::vector<qsizetype> &picked, std::vector<bool> &isPicked)
+bool takeFromGroup(CategoryGroup &group, RowIndices &picked, std::vector<bool> &isPicked)
 {
     if (group.cursor >= group.positions.size())
         return false;
@@ -53,79 +78,23 @@ bool takeFromGroup(CategoryGroup &group, std::vector<qsizetype> &picked, std::ve
     return true;
 }
 
-QString titleKey(const CatalogItem &row)
+// The positions of `shuffled` in picking order: a rotation over the category
+// groups for the first places, a run from each of the first groups, then the
+// rest in shuffled order.
+RowIndices pickingOrder(const std::vector<RowFields> &fields, const RowIndices &shuffled, const QString &seed)
 {
-    return text(row, QStringLiteral("title")).normalized(QString::NormalizationForm_KC).simplified().toLower();
-}
-
-} // namespace
-
-quint32 stableHash(const QString &text)
-{
-    quint32 h = fnvOffsetBasis;
-    for (const QChar unit : text) {
-        h ^= unit.unicode();
-        h *= fnvPrime;
-    }
-    h ^= h >> 16;
-    h *= 0x85ebca6bu;
-    h ^= h >> 13;
-    return h;
-}
-
-QList<CatalogItem> seededShuffle(const QList<CatalogItem> &rows, const QString &seed)
-{
-    struct Record
-    {
-        quint32 hash;
-        QString key;
-        qsizetype row;
-    };
-    const QString kindKey = QStringLiteral("kind");
-    const QString idKey = QStringLiteral("id");
-    std::vector<Record> records;
-    records.reserve(size_t(rows.size()));
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        QString key = text(rows.at(i), kindKey) + QLatin1Char(':') + text(rows.at(i), idKey);
-        const quint32 hash = stableHash(seeded(seed, key));
-        records.push_back(Record{hash, std::move(key), i});
-    }
-    std::stable_sort(records.begin(), records.end(), [](const Record &a, const Record &b) {
-        if (a.hash != b.hash)
-            return a.hash < b.hash;
-        return a.key < b.key;
-    });
-    QList<CatalogItem> result;
-    result.reserve(rows.size());
-    for (const Record &record : records)
-        result.append(rows.at(record.row));
-    return result;
-}
-
-QString categoryNameOrOther(const CatalogItem &row)
-{
-    QString name = text(row, QStringLiteral("categoryName"));
-    if (name.isEmpty())
-        return QStringLiteral(u"Diğer");
-    return name;
-}
-
-QList<CatalogItem> diversifyByCategory(const QList<CatalogItem> &rows, const QString &seed)
-{
-    const QList<CatalogItem> shuffled = seededShuffle(rows, seed);
-    const qsizetype n = shuffled.size();
-
+    const qsizetype n = qsizetype(shuffled.size());
     // Groups in order of first appearance; positions ascend by construction.
     std::vector<CategoryGroup> groups;
     QHash<QString, size_t> groupIndex;
     for (qsizetype i = 0; i < n; ++i) {
-        const QString name = categoryNameOrOther(shuffled.at(i));
+        const QString name = categoryGroupName(fields[size_t(shuffled[size_t(i)])].categoryName);
         auto found = groupIndex.constFind(name);
         if (found == groupIndex.cend()) {
             found = groupIndex.insert(name, groups.size());
             CategoryGroup group;
             group.name = name;
-            group.hash = stableHash(seeded(seed, QStringLiteral("group") + QChar(0) + name));
+            group.hash = StableHasher().add(seed).add(QChar(0)).add(u"group").add(QChar(0)).add(name).finish();
             groups.push_back(std::move(group));
         }
         groups[*found].positions.push_back(i);
@@ -136,11 +105,9 @@ QList<CatalogItem> diversifyByCategory(const QList<CatalogItem> &rows, const QSt
         order.push_back(&group);
     std::sort(order.begin(), order.end(), groupHashLess);
 
-    std::vector<qsizetype> picked;
+    RowIndices picked;
     picked.reserve(size_t(n));
     std::vector<bool> isPicked(size_t(n), false);
-
-    // Rotation: one from each group in turn until the first places are filled.
     const qsizetype limit = std::min(n, rotationLimit);
     while (qsizetype(picked.size()) < limit) {
         for (CategoryGroup *group : order) {
@@ -149,7 +116,6 @@ QList<CatalogItem> diversifyByCategory(const QList<CatalogItem> &rows, const QSt
                 break;
         }
     }
-    // Depth: the first groups get a run of their own.
     const size_t deep = std::min(order.size(), size_t(depthGroups));
     for (size_t g = 0; g < deep; ++g) {
         for (qsizetype taken = 0; taken < depthPerGroup; ++taken) {
@@ -161,29 +127,107 @@ QList<CatalogItem> diversifyByCategory(const QList<CatalogItem> &rows, const QSt
         if (!isPicked[size_t(i)])
             picked.push_back(i);
     }
+    return picked;
+}
 
-    const QString idKey = QStringLiteral("id");
-    const QString artworkKey = QStringLiteral("artworkURL");
+// Titles that differ only in compatibility forms, blanks or case are one title.
+std::vector<QString> titleKeys(const std::vector<RowFields> &fields, const RowIndices &rows)
+{
+    std::vector<QString> keys(rows.size());
+    ParallelScan::run(qsizetype(rows.size()), ParallelScan::chunkCount(qsizetype(rows.size())),
+                      [&](qsizetype, qsizetype begin, qsizetype end) {
+                          for (qsizetype i = begin; i < end; ++i) {
+                              keys[size_t(i)] = fields[size_t(rows[size_t(i)])]
+                                                    .title.normalized(QString::NormalizationForm_KC)
+                                                    .simplified()
+                                                    .toLower();
+                          }
+                      });
+    return keys;
+}
+
+} // namespace
+
+QString categoryGroupName(const QString &categoryName)
+{
+    return categoryName.isEmpty() ? QStringLiteral(u"Diğer") : categoryName;
+}
+
+quint32 stableHash(const QString &text)
+{
+    return StableHasher().add(text).finish();
+}
+
+RowIndices seededShuffleIndices(const std::vector<RowFields> &fields, const RowIndices &rows, const QString &seed)
+{
+    struct Record
+    {
+        quint32 hash;
+        qsizetype row;
+    };
+    StableHasher seeded;
+    seeded.add(seed).add(QChar(0));
+    std::vector<Record> records;
+    records.reserve(rows.size());
+    for (const qsizetype row : rows) {
+        const RowFields &f = fields[size_t(row)];
+        records.push_back(Record{StableHasher(seeded).add(f.kind).add(QLatin1Char(':')).add(f.id).finish(), row});
+    }
+    std::stable_sort(records.begin(), records.end(), [&](const Record &a, const Record &b) {
+        if (a.hash != b.hash)
+            return a.hash < b.hash;
+        // Equal hashes are rare: build the key texts only then.
+        return shuffleKey(fields[size_t(a.row)]) < shuffleKey(fields[size_t(b.row)]);
+    });
+    RowIndices result;
+    result.reserve(records.size());
+    for (const Record &record : records)
+        result.push_back(record.row);
+    return result;
+}
+
+RowIndices diversifyIndices(const std::vector<RowFields> &fields, const RowIndices &rows, const QString &seed)
+{
+    const RowIndices shuffled = seededShuffleIndices(fields, rows, seed);
+    const RowIndices picked = pickingOrder(fields, shuffled, seed);
+    const std::vector<QString> keys = titleKeys(fields, shuffled);
+
     QSet<QString> seenIds;
-    seenIds.reserve(n);
+    seenIds.reserve(qsizetype(shuffled.size()));
     QHash<QString, qsizetype> titlePositions;
-    titlePositions.reserve(n);
-    QList<CatalogItem> result;
-    result.reserve(n);
+    titlePositions.reserve(qsizetype(shuffled.size()));
+    RowIndices result;
+    result.reserve(shuffled.size());
     for (const qsizetype position : picked) {
-        const CatalogItem &row = shuffled.at(position);
-        const QString id = text(row, idKey);
-        if (seenIds.contains(id))
+        const qsizetype row = shuffled[size_t(position)];
+        const RowFields &f = fields[size_t(row)];
+        if (seenIds.contains(f.id))
             continue;
-        seenIds.insert(id);
-        const QString key = titleKey(row);
+        seenIds.insert(f.id);
+        const QString &key = keys[size_t(position)];
         const auto kept = titlePositions.constFind(key);
         if (kept == titlePositions.cend()) {
-            titlePositions.insert(key, result.size());
-            result.append(row);
-        } else if (!text(row, artworkKey).isEmpty() && text(result.at(*kept), artworkKey).isEmpty()) {
-            result[*kept] = row;
+            titlePositions.insert(key, qsizetype(result.size()));
+            result.push_back(row);
+        } else if (f.artwork && !fields[size_t(result[size_t(*kept)])].artwork) {
+            // The copy with a picture takes the first copy's place.
+            result[size_t(*kept)] = row;
         }
     }
     return result;
+}
+
+QList<CatalogItem> seededShuffle(const QList<CatalogItem> &rows, const QString &seed)
+{
+    return rowsAt(rows, seededShuffleIndices(readRowFields(rows), allRows(rows.size()), seed));
+}
+
+QString categoryNameOrOther(const CatalogItem &row)
+{
+    return categoryGroupName(row.value(QStringLiteral("categoryName")).toString());
+}
+
+QList<CatalogItem> diversifyByCategory(const QList<CatalogItem> &rows, const QString &seed)
+{
+    return rowsAt(rows, diversifyIndices(readRowFields(rows), allRows(rows.size()), seed));
 }

@@ -1,6 +1,6 @@
 #include "catalog/pages.h"
 
-#include "catalog/ordering.h"
+#include "catalog/ordering_p.h"
 #include "catalog/parallelscan_p.h"
 #include "catalog/primitives.h"
 #include "catalog/tables.h"
@@ -20,69 +20,155 @@ constexpr int newReleaseYear = 2026;
 constexpr qsizetype shelfLimit = 18;
 constexpr qsizetype shortShelfLimit = 12;
 constexpr qsizetype seriesCategoryShelves = 4;
+constexpr qsizetype heroLimit = 5;
 
 constexpr int istanbulOffsetSeconds = 3 * 3600;
 
-QString text(const CatalogItem &item, const QString &key)
+// The rows of one composition with their fields read once; lists inside a
+// page are indices into these.
+struct PageRows
 {
-    return item.value(key).toString();
+    const QList<CatalogItem> &rows;
+    std::vector<RowFields> fields;
+
+    explicit PageRows(const QList<CatalogItem> &list)
+        : rows(list)
+        , fields(readRowFields(list))
+    {
+    }
+
+    const RowFields &at(qsizetype index) const { return fields[size_t(index)]; }
+};
+
+RowIndices head(const RowIndices &items, qsizetype n)
+{
+    return RowIndices(items.begin(), items.begin() + std::min(qsizetype(items.size()), n));
 }
 
-int releaseYear(const CatalogItem &item)
+RowIndices preferArtwork(const PageRows &page, const RowIndices &items, qsizetype n)
 {
-    return item.value(QStringLiteral("releaseYear")).toInt();
+    RowIndices taken;
+    if (n <= 0)
+        return taken;
+    taken.reserve(size_t(std::min(n, qsizetype(items.size()))));
+    // Two passes with an early stop give the head of the stable partition
+    // without partitioning thousands of items.
+    for (const bool withArtwork : {true, false}) {
+        for (const qsizetype item : items) {
+            if (qsizetype(taken.size()) == n)
+                return taken;
+            if (page.at(item).artwork == withArtwork)
+                taken.push_back(item);
+        }
+    }
+    return taken;
 }
 
-QSet<QString> itemKeys(const QList<CatalogItem> &items)
+RowIndices heroesOf(const PageRows &page, const RowIndices &items)
+{
+    const qsizetype limit = std::clamp<qsizetype>(qsizetype(items.size()) / 3, 1, heroLimit);
+    RowIndices heroes;
+    for (const qsizetype item : items) {
+        if (qsizetype(heroes.size()) == limit)
+            break;
+        if (page.at(item).artwork)
+            heroes.push_back(item);
+    }
+    return heroes;
+}
+
+qsizetype removeKnown(const PageRows &page, RowIndices &items, const QSet<QString> &known)
+{
+    if (known.isEmpty())
+        return 0;
+    const auto end = std::remove_if(items.begin(), items.end(),
+                                    [&](qsizetype item) { return known.contains(page.at(item).itemKey); });
+    const qsizetype removed = qsizetype(items.end() - end);
+    items.erase(end, items.end());
+    return removed;
+}
+
+QSet<QString> keysOf(const PageRows &page, const RowIndices &items)
 {
     QSet<QString> keys;
-    keys.reserve(items.size());
-    for (const CatalogItem &item : items)
-        keys.insert(itemKey(item));
+    keys.reserve(qsizetype(items.size()));
+    for (const qsizetype item : items)
+        keys.insert(page.at(item).itemKey);
     return keys;
 }
 
-PageLayout pageLayout(const QList<CatalogItem> &heroes, const QVariantList &shelves)
+QVariantList listOf(const PageRows &page, const RowIndices &items)
 {
-    return PageLayout{{QStringLiteral("hero"), heroes.isEmpty() ? QVariantMap() : heroes.first()},
-                      {QStringLiteral("heroes"), catalogItemList(heroes)},
+    QVariantList list;
+    list.reserve(qsizetype(items.size()));
+    for (const qsizetype item : items)
+        list.append(page.rows.at(item));
+    return list;
+}
+
+void addShelf(QVariantList &shelves, const QString &id, const QString &title, const QVariantList &items)
+{
+    if (items.isEmpty())
+        return;
+    shelves.append(Shelf{{QStringLiteral("id"), id}, {QStringLiteral("title"), title}, {QStringLiteral("items"), items}});
+}
+
+void addItemShelf(QSet<QString> &known, QVariantList &shelves, const QString &id, const QString &title,
+                  const PageRows &page, const RowIndices &items)
+{
+    RowIndices fresh;
+    for (const qsizetype item : items) {
+        if (!known.contains(page.at(item).itemKey))
+            fresh.push_back(item);
+    }
+    // A list that is all on the page already still fills its shelf.
+    const RowIndices chosen = preferArtwork(page, fresh.empty() ? items : fresh, shelfLimit);
+    for (const qsizetype item : chosen)
+        known.insert(page.at(item).itemKey);
+    addShelf(shelves, id, title, listOf(page, chosen));
+}
+
+PageLayout pageLayout(const QVariantList &heroes, const QVariantList &shelves)
+{
+    return PageLayout{{QStringLiteral("hero"), heroes.isEmpty() ? QVariant(QVariantMap()) : heroes.first()},
+                      {QStringLiteral("heroes"), heroes},
                       {QStringLiteral("shelves"), shelves}};
 }
 
 // The rows grouped by kind, each group in input order. On "home" only live
 // channels and this year's releases are kept.
-QHash<QString, QList<CatalogItem>> kindLists(const QList<CatalogItem> &rows, bool newReleasesOnly)
+QHash<QString, RowIndices> kindLists(const PageRows &page, bool newReleasesOnly)
 {
-    const QString kindKey = QStringLiteral("kind");
-    const QString live = QStringLiteral("live");
-    QHash<QString, QList<CatalogItem>> lists;
-    for (const CatalogItem &row : rows) {
-        const QString kind = text(row, kindKey);
-        if (newReleasesOnly && kind != live && releaseYear(row) != newReleaseYear)
+    QHash<QString, RowIndices> lists;
+    for (qsizetype i = 0; i < page.rows.size(); ++i) {
+        const RowFields &row = page.at(i);
+        if (newReleasesOnly && row.kind != QLatin1String("live") && row.releaseYear != newReleaseYear)
             continue;
-        lists[kind].append(row);
+        lists[row.kind].push_back(i);
     }
     return lists;
 }
 
-PageLayout composeHome(const QHash<QString, QList<CatalogItem>> &lists, const QString &seed)
+PageLayout composeHome(const PageRows &page, const QHash<QString, RowIndices> &lists, const QString &seed)
 {
-    QList<CatalogItem> movies = diversifyByCategory(lists.value(QStringLiteral("movie")), seed);
-    QList<CatalogItem> series = diversifyByCategory(lists.value(QStringLiteral("series")), seed);
-    const QList<CatalogItem> heroes = pickHeroes(seededShuffle(movies + series, seed));
-    const QSet<QString> known = itemKeys(heroes);
-    removeKnownItems(movies, known);
-    removeKnownItems(series, known);
+    RowIndices movies = diversifyIndices(page.fields, lists.value(QStringLiteral("movie")), seed);
+    RowIndices series = diversifyIndices(page.fields, lists.value(QStringLiteral("series")), seed);
+    RowIndices both = movies;
+    both.insert(both.end(), series.begin(), series.end());
+    const RowIndices heroes = heroesOf(page, seededShuffleIndices(page.fields, both, seed));
+    const QSet<QString> known = keysOf(page, heroes);
+    removeKnown(page, movies, known);
+    removeKnown(page, series, known);
 
     QVariantList shelves;
-    appendShelf(shelves, QStringLiteral("home-movies"), QStringLiteral("2026 Filmleri"),
-                takePreferArtwork(movies, shelfLimit));
-    appendShelf(shelves, QStringLiteral("home-series"), QStringLiteral("2026 Dizileri"),
-                takePreferArtwork(series, shelfLimit));
+    addShelf(shelves, QStringLiteral("home-movies"), QStringLiteral("2026 Filmleri"),
+             listOf(page, preferArtwork(page, movies, shelfLimit)));
+    addShelf(shelves, QStringLiteral("home-series"), QStringLiteral("2026 Dizileri"),
+             listOf(page, preferArtwork(page, series, shelfLimit)));
     // Channels keep their line-up order.
-    appendShelf(shelves, QStringLiteral("home-live"), QStringLiteral(u"Canlı TV"),
-                lists.value(QStringLiteral("live")).mid(0, shortShelfLimit));
-    return pageLayout(heroes, shelves);
+    addShelf(shelves, QStringLiteral("home-live"), QStringLiteral(u"Canlı TV"),
+             listOf(page, head(lists.value(QStringLiteral("live")), shortShelfLimit)));
+    return pageLayout(listOf(page, heroes), shelves);
 }
 
 // Text reduced to ASCII words: folded, every run of other characters one space.
@@ -120,7 +206,7 @@ CategoryTraits categoryTraits(const QString &categoryName)
     return traits;
 }
 
-unsigned char movieShelves(const CatalogItem &item, const CategoryTraits &category)
+unsigned char movieShelves(const RowFields &movie, const CategoryTraits &category)
 {
     static const QString marvelPattern = QStringLiteral(
         "\\b(?:marvel|avengers|yenilmezler|iron ?man|thor|captain america|kaptan amerika|spider ?man|"
@@ -130,107 +216,102 @@ unsigned char movieShelves(const CatalogItem &item, const CategoryTraits &catego
     static const QString fantasyTitlePattern = QStringLiteral(
         "\\b(?:harry potter|fantastic beasts|fantastik canavarlar|lord of the rings|yuzuklerin efendisi|"
         "hobbit|narnia)\\b");
-    const QString title = wordForm(text(item, QStringLiteral("title")));
+    const QString title = wordForm(movie.title);
     unsigned char shelves = 0;
-    if (releaseYear(item) == newReleaseYear)
+    if (movie.releaseYear == newReleaseYear)
         shelves |= NewRelease;
     if (matches(marvelPattern, title))
         shelves |= Marvel;
-    if (hasArtwork(item) && category.action)
+    if (movie.artwork && category.action)
         shelves |= Action;
     if (category.fantasy || matches(fantasyTitlePattern, title))
         shelves |= Fantasy;
     return shelves;
 }
 
-PageLayout composeMovies(const QHash<QString, QList<CatalogItem>> &lists, const QString &seed)
+PageLayout composeMovies(const PageRows &page, const QHash<QString, RowIndices> &lists, const QString &seed)
 {
-    const QList<CatalogItem> movies = diversifyByCategory(lists.value(QStringLiteral("movie")), seed);
+    const RowIndices movies = diversifyIndices(page.fields, lists.value(QStringLiteral("movie")), seed);
 
     // Category names repeat across thousands of movies: judge each once.
-    const QString categoryNameKey = QStringLiteral("categoryName");
     QHash<QString, CategoryTraits> traits;
-    for (const CatalogItem &movie : movies) {
-        const QString name = text(movie, categoryNameKey);
+    for (const qsizetype movie : movies) {
+        const QString &name = page.at(movie).categoryName;
         if (!traits.contains(name))
             traits.insert(name, categoryTraits(name));
     }
 
-    std::vector<unsigned char> shelvesOf(size_t(movies.size()), 0);
-    ParallelScan::run(movies.size(), ParallelScan::chunkCount(movies.size()),
+    std::vector<unsigned char> shelvesOf(movies.size(), 0);
+    ParallelScan::run(qsizetype(movies.size()), ParallelScan::chunkCount(qsizetype(movies.size())),
                       [&](qsizetype, qsizetype begin, qsizetype end) {
                           for (qsizetype i = begin; i < end; ++i) {
-                              const CatalogItem &movie = movies.at(i);
-                              shelvesOf[size_t(i)]
-                                  = movieShelves(movie, traits.value(text(movie, categoryNameKey)));
+                              const RowFields &movie = page.at(movies[size_t(i)]);
+                              shelvesOf[size_t(i)] = movieShelves(movie, traits.value(movie.categoryName));
                           }
                       });
 
-    QList<CatalogItem> newReleases, marvel, action, fantasy;
-    for (qsizetype i = 0; i < movies.size(); ++i) {
-        const unsigned char shelves = shelvesOf[size_t(i)];
+    RowIndices newReleases, marvel, action, fantasy;
+    for (size_t i = 0; i < movies.size(); ++i) {
+        const unsigned char shelves = shelvesOf[i];
         if (shelves & NewRelease)
-            newReleases.append(movies.at(i));
+            newReleases.push_back(movies[i]);
         if (shelves & Marvel)
-            marvel.append(movies.at(i));
+            marvel.push_back(movies[i]);
         if (shelves & Action)
-            action.append(movies.at(i));
+            action.push_back(movies[i]);
         if (shelves & Fantasy)
-            fantasy.append(movies.at(i));
+            fantasy.push_back(movies[i]);
     }
 
-    const QList<CatalogItem> heroes = pickHeroes(newReleases);
-    QSet<QString> known = itemKeys(heroes);
+    const RowIndices heroes = heroesOf(page, newReleases);
+    QSet<QString> known = keysOf(page, heroes);
     QVariantList shelves;
-    appendItemShelf(known, shelves, QStringLiteral("movies-2026"), QStringLiteral("2026 Filmleri"), newReleases);
-    appendItemShelf(known, shelves, QStringLiteral("movies-marvel"), QStringLiteral(u"Çok İzlenenler · Marvel"),
-                    marvel);
-    appendItemShelf(known, shelves, QStringLiteral("movies-action"), QStringLiteral("Aksiyon Filmleri"), action);
-    appendItemShelf(known, shelves, QStringLiteral("movies-fantasy"), QStringLiteral("Fantastik Filmler"), fantasy);
-    return pageLayout(heroes, shelves);
+    addItemShelf(known, shelves, QStringLiteral("movies-2026"), QStringLiteral("2026 Filmleri"), page, newReleases);
+    addItemShelf(known, shelves, QStringLiteral("movies-marvel"), QStringLiteral(u"Çok İzlenenler · Marvel"), page,
+                 marvel);
+    addItemShelf(known, shelves, QStringLiteral("movies-action"), QStringLiteral("Aksiyon Filmleri"), page, action);
+    addItemShelf(known, shelves, QStringLiteral("movies-fantasy"), QStringLiteral("Fantastik Filmler"), page, fantasy);
+    return pageLayout(listOf(page, heroes), shelves);
 }
 
-PageLayout composeSeries(const QHash<QString, QList<CatalogItem>> &lists, const QString &seed)
+PageLayout composeSeries(const PageRows &page, const QHash<QString, RowIndices> &lists, const QString &seed)
 {
-    const QList<CatalogItem> series = diversifyByCategory(lists.value(QStringLiteral("series")), seed);
+    const RowIndices series = diversifyIndices(page.fields, lists.value(QStringLiteral("series")), seed);
     QVariantList shelves;
-    appendShelf(shelves, QStringLiteral("series-primary"), QStringLiteral(u"Günün Seçkisi"),
-                series.mid(0, shortShelfLimit));
+    addShelf(shelves, QStringLiteral("series-primary"), QStringLiteral(u"Günün Seçkisi"),
+             listOf(page, head(series, shortShelfLimit)));
 
     QStringList chosen;
-    QList<QList<CatalogItem>> chosenItems;
-    QList<CatalogItem> other;
-    for (qsizetype i = shortShelfLimit; i < series.size(); ++i) {
-        const CatalogItem &item = series.at(i);
-        const QString name = categoryNameOrOther(item);
+    std::vector<RowIndices> chosenItems;
+    RowIndices other;
+    for (size_t i = size_t(shortShelfLimit); i < series.size(); ++i) {
+        const QString name = categoryGroupName(page.at(series[i]).categoryName);
         qsizetype index = chosen.indexOf(name);
         if (index < 0 && chosen.size() < seriesCategoryShelves) {
             index = chosen.size();
             chosen.append(name);
-            chosenItems.append(QList<CatalogItem>());
+            chosenItems.emplace_back();
         }
-        if (index >= 0 && chosenItems.at(index).size() < shortShelfLimit)
-            chosenItems[index].append(item);
+        if (index >= 0 && qsizetype(chosenItems[size_t(index)].size()) < shortShelfLimit)
+            chosenItems[size_t(index)].push_back(series[i]);
         // Like every other shelf this one shows at most 18: a catalogue of
         // thousands of series would otherwise travel whole to the page.
-        else if (other.size() < shelfLimit)
-            other.append(item);
+        else if (qsizetype(other.size()) < shelfLimit)
+            other.push_back(series[i]);
     }
-    for (qsizetype k = 0; k < chosen.size(); ++k) {
-        if (!chosenItems.at(k).isEmpty())
-            appendShelf(shelves, QStringLiteral("series-category-") + QString::number(k), chosen.at(k),
-                        chosenItems.at(k));
-    }
-    appendShelf(shelves, QStringLiteral("series-other"), QStringLiteral(u"Diğer Diziler"), other);
+    for (qsizetype k = 0; k < chosen.size(); ++k)
+        addShelf(shelves, QStringLiteral("series-category-") + QString::number(k), chosen.at(k),
+                 listOf(page, chosenItems[size_t(k)]));
+    addShelf(shelves, QStringLiteral("series-other"), QStringLiteral(u"Diğer Diziler"), listOf(page, other));
     return pageLayout({}, shelves);
 }
 
-PageLayout composeFavorites(const QHash<QString, QList<CatalogItem>> &lists)
+PageLayout composeFavorites(const PageRows &page, const QHash<QString, RowIndices> &lists)
 {
     QVariantList shelves;
     for (const QString &kind : {QStringLiteral("movie"), QStringLiteral("series"), QStringLiteral("live"),
                                 QStringLiteral("episode")})
-        appendShelf(shelves, kind, kindTitles().value(kind), lists.value(kind));
+        addShelf(shelves, kind, kindTitles().value(kind), listOf(page, lists.value(kind)));
     return pageLayout({}, shelves);
 }
 
@@ -259,82 +340,54 @@ PageLayout composePage(const QString &route, const QList<CatalogItem> &rows, qin
         return pageLayout({}, {});
 
     const QString seed = pageSeed(now);
-    const QHash<QString, QList<CatalogItem>> lists = kindLists(rows, home);
+    const PageRows page(rows);
+    const QHash<QString, RowIndices> lists = kindLists(page, home);
     if (home)
-        return composeHome(lists, seed);
+        return composeHome(page, lists, seed);
     if (movies)
-        return composeMovies(lists, seed);
+        return composeMovies(page, lists, seed);
     if (series)
-        return composeSeries(lists, seed);
-    return composeFavorites(lists);
+        return composeSeries(page, lists, seed);
+    return composeFavorites(page, lists);
 }
 
 bool hasArtwork(const CatalogItem &item)
 {
-    return !text(item, QStringLiteral("artworkURL")).isEmpty();
+    return !item.value(QStringLiteral("artworkURL")).toString().isEmpty();
 }
 
 QList<CatalogItem> takePreferArtwork(const QList<CatalogItem> &items, qsizetype n)
 {
-    QList<CatalogItem> taken;
-    if (n <= 0)
-        return taken;
-    taken.reserve(std::min(n, items.size()));
-    // Two passes with an early stop give the head of the stable partition
-    // without partitioning thousands of items.
-    for (const bool withArtwork : {true, false}) {
-        for (const CatalogItem &item : items) {
-            if (taken.size() == n)
-                return taken;
-            if (hasArtwork(item) == withArtwork)
-                taken.append(item);
-        }
-    }
-    return taken;
+    const PageRows page(items);
+    return rowsAt(items, preferArtwork(page, allRows(items.size()), n));
 }
 
 QList<CatalogItem> pickHeroes(const QList<CatalogItem> &items)
 {
-    const qsizetype limit = std::clamp<qsizetype>(items.size() / 3, 1, 5);
-    QList<CatalogItem> heroes;
-    for (const CatalogItem &item : items) {
-        if (heroes.size() == limit)
-            break;
-        if (hasArtwork(item))
-            heroes.append(item);
-    }
-    return heroes;
+    const PageRows page(items);
+    return rowsAt(items, heroesOf(page, allRows(items.size())));
 }
 
 qsizetype removeKnownItems(QList<CatalogItem> &items, const QSet<QString> &known)
 {
-    if (known.isEmpty())
-        return 0;
-    return items.removeIf([&](const CatalogItem &item) { return known.contains(itemKey(item)); });
+    const PageRows page(items);
+    RowIndices kept = allRows(items.size());
+    const qsizetype removed = removeKnown(page, kept, known);
+    if (removed > 0)
+        items = rowsAt(items, kept);
+    return removed;
 }
 
 void appendShelf(QVariantList &shelves, const QString &id, const QString &title, const QList<CatalogItem> &items)
 {
-    if (items.isEmpty())
-        return;
-    shelves.append(Shelf{{QStringLiteral("id"), id},
-                         {QStringLiteral("title"), title},
-                         {QStringLiteral("items"), catalogItemList(items)}});
+    addShelf(shelves, id, title, catalogItemList(items));
 }
 
 void appendItemShelf(QSet<QString> &known, QVariantList &shelves, const QString &id, const QString &title,
                      const QList<CatalogItem> &items)
 {
-    QList<CatalogItem> fresh;
-    for (const CatalogItem &item : items) {
-        if (!known.contains(itemKey(item)))
-            fresh.append(item);
-    }
-    // A list that is all on the page already still fills its shelf.
-    const QList<CatalogItem> chosen = takePreferArtwork(fresh.isEmpty() ? items : fresh, shelfLimit);
-    for (const CatalogItem &item : chosen)
-        known.insert(itemKey(item));
-    appendShelf(shelves, id, title, chosen);
+    const PageRows page(items);
+    addItemShelf(known, shelves, id, title, page, allRows(items.size()));
 }
 
 QVariantList catalogItemList(const QList<CatalogItem> &items)
