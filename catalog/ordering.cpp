@@ -1,10 +1,10 @@
 #include "catalog/ordering.h"
 
+#include "catalog/hashindex_p.h"
 #include "catalog/ordering_p.h"
 #include "catalog/parallelscan_p.h"
 
 #include <QHash>
-#include <QSet>
 
 #include <algorithm>
 #include <vector>
@@ -84,20 +84,26 @@ bool takeFromGroup(CategoryGroup &group, RowIndices &picked, std::vector<bool> &
 RowIndices pickingOrder(const std::vector<RowFields> &fields, const RowIndices &shuffled, const QString &seed)
 {
     const qsizetype n = qsizetype(shuffled.size());
+    std::vector<size_t> nameHashes(shuffled.size());
+    ParallelScan::run(n, ParallelScan::chunkCount(n), [&](qsizetype, qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i)
+            nameHashes[size_t(i)] = qHash(categoryGroupName(fields[size_t(shuffled[size_t(i)])].categoryName));
+    });
     // Groups in order of first appearance; positions ascend by construction.
     std::vector<CategoryGroup> groups;
-    QHash<QString, size_t> groupIndex;
+    HashIndex groupIndex(64);
     for (qsizetype i = 0; i < n; ++i) {
         const QString name = categoryGroupName(fields[size_t(shuffled[size_t(i)])].categoryName);
-        auto found = groupIndex.constFind(name);
-        if (found == groupIndex.cend()) {
-            found = groupIndex.insert(name, groups.size());
-            CategoryGroup group;
-            group.name = name;
-            group.hash = StableHasher().add(seed).add(QChar(0)).add(u"group").add(QChar(0)).add(name).finish();
-            groups.push_back(std::move(group));
+        qsizetype group = groupIndex.findOrInsert(nameHashes[size_t(i)], qsizetype(groups.size()),
+                                                  [&](qsizetype known) { return groups[size_t(known)].name == name; });
+        if (group < 0) {
+            group = qsizetype(groups.size());
+            CategoryGroup created;
+            created.name = name;
+            created.hash = StableHasher().add(seed).add(QChar(0)).add(u"group").add(QChar(0)).add(name).finish();
+            groups.push_back(std::move(created));
         }
-        groups[*found].positions.push_back(i);
+        groups[size_t(group)].positions.push_back(i);
     }
     std::vector<CategoryGroup *> order;
     order.reserve(groups.size());
@@ -130,17 +136,29 @@ RowIndices pickingOrder(const std::vector<RowFields> &fields, const RowIndices &
     return picked;
 }
 
-// Titles that differ only in compatibility forms, blanks or case are one title.
-std::vector<QString> titleKeys(const std::vector<RowFields> &fields, const RowIndices &rows)
+// What de-duplication compares, per position of the shuffled rows: titles
+// that differ only in compatibility forms, blanks or case are one title.
+struct DedupKeys
 {
-    std::vector<QString> keys(rows.size());
+    std::vector<QString> titles;
+    std::vector<size_t> titleHashes;
+    std::vector<size_t> idHashes;
+};
+
+DedupKeys dedupKeys(const std::vector<RowFields> &fields, const RowIndices &rows)
+{
+    DedupKeys keys;
+    keys.titles.resize(rows.size());
+    keys.titleHashes.resize(rows.size());
+    keys.idHashes.resize(rows.size());
     ParallelScan::run(qsizetype(rows.size()), ParallelScan::chunkCount(qsizetype(rows.size())),
                       [&](qsizetype, qsizetype begin, qsizetype end) {
-                          for (qsizetype i = begin; i < end; ++i) {
-                              keys[size_t(i)] = fields[size_t(rows[size_t(i)])]
-                                                    .title.normalized(QString::NormalizationForm_KC)
-                                                    .simplified()
-                                                    .toLower();
+                          for (size_t i = size_t(begin); i < size_t(end); ++i) {
+                              const RowFields &row = fields[size_t(rows[i])];
+                              keys.titles[i] =
+                                  row.title.normalized(QString::NormalizationForm_KC).simplified().toLower();
+                              keys.titleHashes[i] = qHash(keys.titles[i]);
+                              keys.idHashes[i] = qHash(row.id);
                           }
                       });
     return keys;
@@ -167,12 +185,15 @@ RowIndices seededShuffleIndices(const std::vector<RowFields> &fields, const RowI
     };
     StableHasher seeded;
     seeded.add(seed).add(QChar(0));
-    std::vector<Record> records;
-    records.reserve(rows.size());
-    for (const qsizetype row : rows) {
-        const RowFields &f = fields[size_t(row)];
-        records.push_back(Record{StableHasher(seeded).add(f.kind).add(QLatin1Char(':')).add(f.id).finish(), row});
-    }
+    std::vector<Record> records(rows.size());
+    ParallelScan::run(qsizetype(rows.size()), ParallelScan::chunkCount(qsizetype(rows.size())),
+                      [&](qsizetype, qsizetype begin, qsizetype end) {
+                          for (size_t i = size_t(begin); i < size_t(end); ++i) {
+                              const RowFields &f = fields[size_t(rows[i])];
+                              records[i] = Record{
+                                  StableHasher(seeded).add(f.kind).add(QLatin1Char(':')).add(f.id).finish(), rows[i]};
+                          }
+                      });
     std::stable_sort(records.begin(), records.end(), [&](const Record &a, const Record &b) {
         if (a.hash != b.hash)
             return a.hash < b.hash;
@@ -190,28 +211,34 @@ RowIndices diversifyIndices(const std::vector<RowFields> &fields, const RowIndic
 {
     const RowIndices shuffled = seededShuffleIndices(fields, rows, seed);
     const RowIndices picked = pickingOrder(fields, shuffled, seed);
-    const std::vector<QString> keys = titleKeys(fields, shuffled);
+    const DedupKeys keys = dedupKeys(fields, shuffled);
 
-    QSet<QString> seenIds;
-    seenIds.reserve(qsizetype(shuffled.size()));
-    QHash<QString, qsizetype> titlePositions;
-    titlePositions.reserve(qsizetype(shuffled.size()));
+    const qsizetype n = qsizetype(shuffled.size());
+    HashIndex seenIds(n);
+    HashIndex titlePositions(n);
     RowIndices result;
     result.reserve(shuffled.size());
+    // For each result place, the shuffled position whose title key it holds.
+    RowIndices placeKeys;
+    placeKeys.reserve(shuffled.size());
     for (const qsizetype position : picked) {
-        const qsizetype row = shuffled[size_t(position)];
+        const size_t p = size_t(position);
+        const qsizetype row = shuffled[p];
         const RowFields &f = fields[size_t(row)];
-        if (seenIds.contains(f.id))
+        const qsizetype sameId = seenIds.findOrInsert(keys.idHashes[p], position, [&](qsizetype earlier) {
+            return fields[size_t(shuffled[size_t(earlier)])].id == f.id;
+        });
+        if (sameId >= 0)
             continue;
-        seenIds.insert(f.id);
-        const QString &key = keys[size_t(position)];
-        const auto kept = titlePositions.constFind(key);
-        if (kept == titlePositions.cend()) {
-            titlePositions.insert(key, qsizetype(result.size()));
+        const qsizetype kept = titlePositions.findOrInsert(
+            keys.titleHashes[p], qsizetype(result.size()),
+            [&](qsizetype place) { return keys.titles[size_t(placeKeys[size_t(place)])] == keys.titles[p]; });
+        if (kept < 0) {
             result.push_back(row);
-        } else if (f.artwork && !fields[size_t(result[size_t(*kept)])].artwork) {
+            placeKeys.push_back(position);
+        } else if (f.artwork && !fields[size_t(result[size_t(kept)])].artwork) {
             // The copy with a picture takes the first copy's place.
-            result[size_t(*kept)] = row;
+            result[size_t(kept)] = row;
         }
     }
     return result;

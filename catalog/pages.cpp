@@ -137,19 +137,38 @@ PageLayout pageLayout(const QVariantList &heroes, const QVariantList &shelves)
 
 // The rows grouped by kind, each group in input order. On "home" only live
 // channels and this year's releases are kept.
-QHash<QString, RowIndices> kindLists(const PageRows &page, bool newReleasesOnly)
+class KindLists
 {
-    QHash<QString, RowIndices> lists;
-    for (qsizetype i = 0; i < page.rows.size(); ++i) {
-        const RowFields &row = page.at(i);
-        if (newReleasesOnly && row.kind != QLatin1String("live") && row.releaseYear != newReleaseYear)
-            continue;
-        lists[row.kind].push_back(i);
+public:
+    KindLists(const PageRows &page, bool newReleasesOnly)
+    {
+        for (qsizetype i = 0; i < page.rows.size(); ++i) {
+            const RowFields &row = page.at(i);
+            if (newReleasesOnly && row.kind != QLatin1String("live") && row.releaseYear != newReleaseYear)
+                continue;
+            // A handful of kinds, usually in long runs: a short list beats a hash.
+            auto list = std::find_if(lists.begin(), lists.end(),
+                                     [&](const std::pair<QString, RowIndices> &entry) { return entry.first == row.kind; });
+            if (list == lists.end())
+                list = lists.insert(lists.end(), {row.kind, RowIndices()});
+            list->second.push_back(i);
+        }
     }
-    return lists;
-}
 
-PageLayout composeHome(const PageRows &page, const QHash<QString, RowIndices> &lists, const QString &seed)
+    RowIndices value(const QString &kind) const
+    {
+        for (const auto &entry : lists) {
+            if (entry.first == kind)
+                return entry.second;
+        }
+        return {};
+    }
+
+private:
+    std::vector<std::pair<QString, RowIndices>> lists;
+};
+
+PageLayout composeHome(const PageRows &page, const KindLists &lists, const QString &seed)
 {
     RowIndices movies = diversifyIndices(page.fields, lists.value(QStringLiteral("movie")), seed);
     RowIndices series = diversifyIndices(page.fields, lists.value(QStringLiteral("series")), seed);
@@ -171,10 +190,26 @@ PageLayout composeHome(const PageRows &page, const QHash<QString, RowIndices> &l
     return pageLayout(listOf(page, heroes), shelves);
 }
 
-// Text reduced to ASCII words: folded, every run of other characters one space.
+// Text reduced to ASCII words: folded, every run of characters other than
+// a-z and 0-9 one space (the replacement "[^a-z0-9]+" -> " ", done by hand:
+// it runs on every title of the catalogue).
 QString wordForm(const QString &text)
 {
-    return foldForSearch(text).replace(cachedRegex(QStringLiteral("[^a-z0-9]+")), QStringLiteral(" "));
+    const QString folded = foldForSearch(text);
+    QString form;
+    form.reserve(folded.size());
+    bool inRun = false;
+    for (const QChar c : folded) {
+        const char16_t u = c.unicode();
+        if ((u >= 'a' && u <= 'z') || (u >= '0' && u <= '9')) {
+            form.append(c);
+            inRun = false;
+        } else if (!inRun) {
+            form.append(QLatin1Char(' '));
+            inRun = true;
+        }
+    }
+    return form;
 }
 
 bool matches(const QString &pattern, const QString &text)
@@ -229,24 +264,21 @@ unsigned char movieShelves(const RowFields &movie, const CategoryTraits &categor
     return shelves;
 }
 
-PageLayout composeMovies(const PageRows &page, const QHash<QString, RowIndices> &lists, const QString &seed)
+PageLayout composeMovies(const PageRows &page, const KindLists &lists, const QString &seed)
 {
     const RowIndices movies = diversifyIndices(page.fields, lists.value(QStringLiteral("movie")), seed);
-
-    // Category names repeat across thousands of movies: judge each once.
-    QHash<QString, CategoryTraits> traits;
-    for (const qsizetype movie : movies) {
-        const QString &name = page.at(movie).categoryName;
-        if (!traits.contains(name))
-            traits.insert(name, categoryTraits(name));
-    }
 
     std::vector<unsigned char> shelvesOf(movies.size(), 0);
     ParallelScan::run(qsizetype(movies.size()), ParallelScan::chunkCount(qsizetype(movies.size())),
                       [&](qsizetype, qsizetype begin, qsizetype end) {
+                          // Category names repeat across thousands of movies: judge each once.
+                          QHash<QString, CategoryTraits> traits;
                           for (qsizetype i = begin; i < end; ++i) {
                               const RowFields &movie = page.at(movies[size_t(i)]);
-                              shelvesOf[size_t(i)] = movieShelves(movie, traits.value(movie.categoryName));
+                              auto known = traits.constFind(movie.categoryName);
+                              if (known == traits.cend())
+                                  known = traits.insert(movie.categoryName, categoryTraits(movie.categoryName));
+                              shelvesOf[size_t(i)] = movieShelves(movie, *known);
                           }
                       });
 
@@ -274,7 +306,7 @@ PageLayout composeMovies(const PageRows &page, const QHash<QString, RowIndices> 
     return pageLayout(listOf(page, heroes), shelves);
 }
 
-PageLayout composeSeries(const PageRows &page, const QHash<QString, RowIndices> &lists, const QString &seed)
+PageLayout composeSeries(const PageRows &page, const KindLists &lists, const QString &seed)
 {
     const RowIndices series = diversifyIndices(page.fields, lists.value(QStringLiteral("series")), seed);
     QVariantList shelves;
@@ -306,7 +338,7 @@ PageLayout composeSeries(const PageRows &page, const QHash<QString, RowIndices> 
     return pageLayout({}, shelves);
 }
 
-PageLayout composeFavorites(const PageRows &page, const QHash<QString, RowIndices> &lists)
+PageLayout composeFavorites(const PageRows &page, const KindLists &lists)
 {
     QVariantList shelves;
     for (const QString &kind : {QStringLiteral("movie"), QStringLiteral("series"), QStringLiteral("live"),
@@ -341,7 +373,7 @@ PageLayout composePage(const QString &route, const QList<CatalogItem> &rows, qin
 
     const QString seed = pageSeed(now);
     const PageRows page(rows);
-    const QHash<QString, RowIndices> lists = kindLists(page, home);
+    const KindLists lists(page, home);
     if (home)
         return composeHome(page, lists, seed);
     if (movies)

@@ -125,22 +125,29 @@ Catalogue generate()
     std::mt19937 random(20260305);
     std::uniform_int_distribution<int> percent(0, 99);
     Catalogue catalogue;
+    // Rows share their kind and category name texts, as built rows do.
+    const QString movieKind = QStringLiteral("movie");
+    const QString seriesKind = QStringLiteral("series");
+    const QString liveKind = QStringLiteral("live");
+    QStringList movieNames, seriesNames;
+    for (const char16_t *name : movieCategories)
+        movieNames.append(QString::fromUtf16(name));
+    for (const char16_t *name : seriesCategories)
+        seriesNames.append(QString::fromUtf16(name));
     int id = 1000;
     for (int i = 0; i < movieCount; ++i) {
         const int category = std::uniform_int_distribution<int>(0, int(std::size(movieCategories)) - 1)(random);
-        catalogue.movies.append(row(QStringLiteral("movie"), ++id, title(random),
-                                    QString::fromUtf16(movieCategories[category]), 100 + category,
+        catalogue.movies.append(row(movieKind, ++id, title(random), movieNames.at(category), 100 + category,
                                     percent(random) < 85, releaseYear(random)));
     }
     for (int i = 0; i < seriesCount; ++i) {
         const int category = std::uniform_int_distribution<int>(0, int(std::size(seriesCategories)) - 1)(random);
-        catalogue.series.append(row(QStringLiteral("series"), ++id, title(random),
-                                    QString::fromUtf16(seriesCategories[category]), 300 + category,
+        catalogue.series.append(row(seriesKind, ++id, title(random), seriesNames.at(category), 300 + category,
                                     percent(random) < 80, releaseYear(random)));
     }
     for (int i = 0; i < liveCount; ++i) {
         const QString country = pick(countries, random);
-        CatalogItem channel = row(QStringLiteral("live"), ++id,
+        CatalogItem channel = row(liveKind, ++id,
                                   country.toUpper() + QLatin1Char(' ') + title(random) + QStringLiteral(" HD"),
                                   country.toUpper() + QStringLiteral(" | Kanallar"), 500 + int(qHash(country) % 40),
                                   percent(random) < 70, 0);
