@@ -1,5 +1,6 @@
 #include "catalog/facets.h"
 
+#include "catalog/itemtext_p.h"
 #include "catalog/parallelscan_p.h"
 #include "catalog/primitives.h"
 #include "catalog/tables.h"
@@ -35,11 +36,11 @@ struct KeyCounts
     };
     QHash<QString, Entry> entries;
 
-    void add(const QString &key, qsizetype row)
+    void add(QStringView key, qsizetype row)
     {
-        auto found = entries.find(key);
+        auto found = entries.find(borrowedString(key));
         if (found == entries.end())
-            entries.insert(key, Entry{1, row});
+            entries.insert(key.toString(), Entry{1, row});
         else
             ++found->count;
     }
@@ -77,13 +78,14 @@ FacetCounts countFacetRows(const QList<CatalogItem> &rows, bool isLive, const QS
     std::vector<FacetCounts> parts(size_t(std::max<qsizetype>(chunks, 1)));
     ParallelScan::run(rows.size(), chunks, [&](qsizetype chunk, qsizetype begin, qsizetype end) {
         FacetCounts &part = parts[size_t(chunk)];
+        QString spill;
         for (qsizetype i = begin; i < end; ++i) {
             const CatalogItem &row = rows.at(i);
-            if (countryFilter && row.value(countryKey).toString() != country)
+            if (countryFilter && itemText(row, countryKey, spill) != country)
                 continue;
             if (!isLive)
-                part.kinds.add(row.value(kindKey).toString(), i);
-            const QString key = row.value(categoryKey).toString();
+                part.kinds.add(itemText(row, kindKey, spill), i);
+            const QStringView key = itemText(row, categoryKey, spill);
             if (!key.isEmpty())
                 part.keys.add(key, i);
         }
@@ -206,8 +208,15 @@ QVariantList countryFacets(const QList<CatalogItem> &rows)
     std::vector<QHash<QString, qsizetype>> parts(size_t(std::max<qsizetype>(chunks, 1)));
     ParallelScan::run(rows.size(), chunks, [&](qsizetype chunk, qsizetype begin, qsizetype end) {
         QHash<QString, qsizetype> &part = parts[size_t(chunk)];
-        for (qsizetype i = begin; i < end; ++i)
-            ++part[rows.at(i).value(countryKey).toString()];
+        QString spill;
+        for (qsizetype i = begin; i < end; ++i) {
+            const QStringView key = itemText(rows.at(i), countryKey, spill);
+            auto found = part.find(borrowedString(key));
+            if (found == part.end())
+                part.insert(key.toString(), 1);
+            else
+                ++*found;
+        }
     });
     QVariantList facets;
     for (const QString &key : countryKeys()) {
@@ -255,22 +264,22 @@ QList<CatalogItem> filterRows(const QList<CatalogItem> &rows, const QString &que
     const QString searchKey = QStringLiteral("_search");
     const QString live = QStringLiteral("live");
 
-    const auto keep = [&](const CatalogItem &row) {
-        if (countryFilter && row.value(countryKey).toString() != country)
+    const auto keep = [&](const CatalogItem &row, QString &spill) {
+        if (countryFilter && itemText(row, countryKey, spill) != country)
             return false;
         switch (form) {
         case CategoryForm::None:
             break;
         case CategoryForm::Kind:
-            if (row.value(kindKey).toString() != wanted)
+            if (itemText(row, kindKey, spill) != wanted)
                 return false;
             break;
         case CategoryForm::LiveCategory:
-            if (row.value(kindKey).toString() != live || row.value(liveCategoryKey).toString() != wanted)
+            if (itemText(row, kindKey, spill) != live || itemText(row, liveCategoryKey, spill) != wanted)
                 return false;
             break;
         case CategoryForm::ProviderCategory:
-            if (row.value(categoryKey).toString() != wanted)
+            if (itemText(row, categoryKey, spill) != wanted)
                 return false;
             break;
         }
@@ -278,7 +287,7 @@ QList<CatalogItem> filterRows(const QList<CatalogItem> &rows, const QString &que
             return true;
         const auto search = row.constFind(searchKey);
         if (search != row.cend())
-            return search->toString().contains(slug);
+            return variantText(*search, spill).contains(slug);
         // Older rows may lack the key: compute it for this test only.
         CatalogItem keyed = row;
         setSearchKey(keyed);
@@ -289,8 +298,9 @@ QList<CatalogItem> filterRows(const QList<CatalogItem> &rows, const QString &que
     std::vector<QList<CatalogItem>> parts(size_t(std::max<qsizetype>(chunks, 1)));
     ParallelScan::run(rows.size(), chunks, [&](qsizetype chunk, qsizetype begin, qsizetype end) {
         QList<CatalogItem> &part = parts[size_t(chunk)];
+        QString spill;
         for (qsizetype i = begin; i < end; ++i) {
-            if (keep(rows.at(i)))
+            if (keep(rows.at(i), spill))
                 part.append(rows.at(i));
         }
     });

@@ -1,6 +1,7 @@
 #include "catalog/ordering.h"
 
 #include "catalog/hashindex_p.h"
+#include "catalog/itemtext_p.h"
 #include "catalog/ordering_p.h"
 #include "catalog/parallelscan_p.h"
 
@@ -49,7 +50,7 @@ private:
 
 QString shuffleKey(const RowFields &row)
 {
-    return row.kind + QLatin1Char(':') + row.id;
+    return row.kind.toString() + QLatin1Char(':') + row.id.toString();
 }
 
 struct CategoryGroup
@@ -93,13 +94,13 @@ RowIndices pickingOrder(const std::vector<RowFields> &fields, const RowIndices &
     std::vector<CategoryGroup> groups;
     HashIndex groupIndex(64);
     for (qsizetype i = 0; i < n; ++i) {
-        const QString name = categoryGroupName(fields[size_t(shuffled[size_t(i)])].categoryName);
+        const QStringView name = categoryGroupName(fields[size_t(shuffled[size_t(i)])].categoryName);
         qsizetype group = groupIndex.findOrInsert(nameHashes[size_t(i)], qsizetype(groups.size()),
                                                   [&](qsizetype known) { return groups[size_t(known)].name == name; });
         if (group < 0) {
             group = qsizetype(groups.size());
             CategoryGroup created;
-            created.name = name;
+            created.name = name.toString();
             created.hash = StableHasher().add(seed).add(QChar(0)).add(u"group").add(QChar(0)).add(name).finish();
             groups.push_back(std::move(created));
         }
@@ -155,8 +156,11 @@ DedupKeys dedupKeys(const std::vector<RowFields> &fields, const RowIndices &rows
                       [&](qsizetype, qsizetype begin, qsizetype end) {
                           for (size_t i = size_t(begin); i < size_t(end); ++i) {
                               const RowFields &row = fields[size_t(rows[i])];
-                              keys.titles[i] =
-                                  row.title.normalized(QString::NormalizationForm_KC).simplified().toLower();
+                              // May still borrow the row's text when nothing changes.
+                              keys.titles[i] = borrowedString(row.title)
+                                                   .normalized(QString::NormalizationForm_KC)
+                                                   .simplified()
+                                                   .toLower();
                               keys.titleHashes[i] = qHash(keys.titles[i]);
                               keys.idHashes[i] = qHash(row.id);
                           }
@@ -166,9 +170,9 @@ DedupKeys dedupKeys(const std::vector<RowFields> &fields, const RowIndices &rows
 
 } // namespace
 
-QString categoryGroupName(const QString &categoryName)
+QStringView categoryGroupName(QStringView categoryName)
 {
-    return categoryName.isEmpty() ? QStringLiteral(u"Diğer") : categoryName;
+    return categoryName.isEmpty() ? QStringView(u"Diğer") : categoryName;
 }
 
 quint32 stableHash(const QString &text)
@@ -251,7 +255,8 @@ QList<CatalogItem> seededShuffle(const QList<CatalogItem> &rows, const QString &
 
 QString categoryNameOrOther(const CatalogItem &row)
 {
-    return categoryGroupName(row.value(QStringLiteral("categoryName")).toString());
+    QString spill;
+    return categoryGroupName(itemText(row, QStringLiteral("categoryName"), spill)).toString();
 }
 
 QList<CatalogItem> diversifyByCategory(const QList<CatalogItem> &rows, const QString &seed)

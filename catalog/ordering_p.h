@@ -3,6 +3,7 @@
 #include "catalog/rowfields_p.h"
 
 #include <QString>
+#include <QStringView>
 
 // Internal to the catalogue library: the seeded orders over row indices, so
 // that page composition reads each row's fields only once.
@@ -15,4 +16,4 @@ RowIndices diversifyIndices(const std::vector<RowFields> &fields, const RowIndic
 
 // A category name, or "Diğer" for none: rows without a category join those of
 // the category literally named so.
-QString categoryGroupName(const QString &categoryName);
+QStringView categoryGroupName(QStringView categoryName);

@@ -1,5 +1,6 @@
 #include "catalog/pages.h"
 
+#include "catalog/itemtext_p.h"
 #include "catalog/ordering_p.h"
 #include "catalog/parallelscan_p.h"
 #include "catalog/primitives.h"
@@ -150,7 +151,7 @@ public:
             auto list = std::find_if(lists.begin(), lists.end(),
                                      [&](const std::pair<QString, RowIndices> &entry) { return entry.first == row.kind; });
             if (list == lists.end())
-                list = lists.insert(lists.end(), {row.kind, RowIndices()});
+                list = lists.insert(lists.end(), {row.kind.toString(), RowIndices()});
             list->second.push_back(i);
         }
     }
@@ -193,9 +194,9 @@ PageLayout composeHome(const PageRows &page, const KindLists &lists, const QStri
 // Text reduced to ASCII words: folded, every run of characters other than
 // a-z and 0-9 one space (the replacement "[^a-z0-9]+" -> " ", done by hand:
 // it runs on every title of the catalogue).
-QString wordForm(const QString &text)
+QString wordForm(QStringView text)
 {
-    const QString folded = foldForSearch(text);
+    const QString folded = foldForSearch(borrowedString(text));
     QString form;
     form.reserve(folded.size());
     bool inRun = false;
@@ -231,7 +232,7 @@ struct CategoryTraits
     bool fantasy = false; // a fantasy word and no science-fiction phrase
 };
 
-CategoryTraits categoryTraits(const QString &categoryName)
+CategoryTraits categoryTraits(QStringView categoryName)
 {
     const QString form = wordForm(categoryName);
     CategoryTraits traits;
@@ -272,12 +273,14 @@ PageLayout composeMovies(const PageRows &page, const KindLists &lists, const QSt
     ParallelScan::run(qsizetype(movies.size()), ParallelScan::chunkCount(qsizetype(movies.size())),
                       [&](qsizetype, qsizetype begin, qsizetype end) {
                           // Category names repeat across thousands of movies: judge each once.
+                          // Keys borrow the rows' texts, which outlive this table.
                           QHash<QString, CategoryTraits> traits;
                           for (qsizetype i = begin; i < end; ++i) {
                               const RowFields &movie = page.at(movies[size_t(i)]);
-                              auto known = traits.constFind(movie.categoryName);
+                              const QString name = borrowedString(movie.categoryName);
+                              auto known = traits.constFind(name);
                               if (known == traits.cend())
-                                  known = traits.insert(movie.categoryName, categoryTraits(movie.categoryName));
+                                  known = traits.insert(name, categoryTraits(movie.categoryName));
                               shelvesOf[size_t(i)] = movieShelves(movie, *known);
                           }
                       });
@@ -317,11 +320,11 @@ PageLayout composeSeries(const PageRows &page, const KindLists &lists, const QSt
     std::vector<RowIndices> chosenItems;
     RowIndices other;
     for (size_t i = size_t(shortShelfLimit); i < series.size(); ++i) {
-        const QString name = categoryGroupName(page.at(series[i]).categoryName);
+        const QStringView name = categoryGroupName(page.at(series[i]).categoryName);
         qsizetype index = chosen.indexOf(name);
         if (index < 0 && chosen.size() < seriesCategoryShelves) {
             index = chosen.size();
-            chosen.append(name);
+            chosen.append(name.toString());
             chosenItems.emplace_back();
         }
         if (index >= 0 && qsizetype(chosenItems[size_t(index)].size()) < shortShelfLimit)

@@ -1,24 +1,15 @@
 #include "catalog/rowfields_p.h"
 
+#include "catalog/itemtext_p.h"
 #include "catalog/parallelscan_p.h"
-#include "catalog/primitives.h"
 
 #include <numeric>
-
-namespace {
-
-QString textAt(const CatalogItem &row, const QString &key)
-{
-    const auto found = row.constFind(key);
-    return found == row.cend() ? QString() : found->toString();
-}
-
-} // namespace
 
 std::vector<RowFields> readRowFields(const QList<CatalogItem> &rows)
 {
     const QString kindKey = QStringLiteral("kind");
     const QString idKey = QStringLiteral("id");
+    const QString seriesKey = QStringLiteral("seriesID");
     const QString titleKey = QStringLiteral("title");
     const QString categoryKey = QStringLiteral("categoryName");
     const QString artworkKey = QStringLiteral("artworkURL");
@@ -27,16 +18,21 @@ std::vector<RowFields> readRowFields(const QList<CatalogItem> &rows)
     std::vector<RowFields> fields(size_t(rows.size()));
     ParallelScan::run(rows.size(), ParallelScan::chunkCount(rows.size()),
                       [&](qsizetype, qsizetype begin, qsizetype end) {
+                          QString spill;
                           for (qsizetype i = begin; i < end; ++i) {
                               const CatalogItem &row = rows.at(i);
                               RowFields &out = fields[size_t(i)];
-                              out.kind = textAt(row, kindKey);
-                              out.id = textAt(row, idKey);
-                              out.title = textAt(row, titleKey);
-                              out.categoryName = textAt(row, categoryKey);
-                              out.artwork = !textAt(row, artworkKey).isEmpty();
+                              out.kind = itemText(row, kindKey, out.spill[0]);
+                              out.id = itemText(row, idKey, out.spill[1]);
+                              out.title = itemText(row, titleKey, out.spill[2]);
+                              out.categoryName = itemText(row, categoryKey, out.spill[3]);
+                              out.artwork = !itemText(row, artworkKey, spill).isEmpty();
                               out.releaseYear = row.value(yearKey).toInt();
-                              out.itemKey = itemKey(row);
+                              // The text of itemKey(), built from the views.
+                              const QStringView series = itemText(row, seriesKey, spill);
+                              out.itemKey.reserve(out.kind.size() + series.size() + out.id.size() + 2);
+                              out.itemKey.append(out.kind).append(QLatin1Char(':')).append(series)
+                                  .append(QLatin1Char(':')).append(out.id);
                           }
                       });
     return fields;

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringView>
 
 #include <vector>
 
@@ -14,15 +15,24 @@
 // once. On catalogues of tens of thousands of rows each map lookup is mostly a
 // cache miss, so reading every field once (on several cores) and then working
 // on row indices is far cheaper than looking the same keys up at every step.
+//
+// The texts are views into the rows (see itemText), valid while the rows are;
+// a row is neither copied nor moved, since a view may point into its spill.
 struct RowFields
 {
-    QString kind;
-    QString id;
-    QString title;
-    QString categoryName;
+    QStringView kind;
+    QStringView id;
+    QStringView title;
+    QStringView categoryName;
     QString itemKey;
     bool artwork = false;
     int releaseYear = 0;
+    // Texts of values that were not strings; the views above may point here.
+    QString spill[4];
+
+    RowFields() = default;
+    RowFields(const RowFields &) = delete;
+    RowFields &operator=(const RowFields &) = delete;
 };
 
 // Positions of rows in the list the fields were read from.
