@@ -2,7 +2,9 @@
 
 #include "browsetesthelpers.h"
 
+#include <QSet>
 #include <QTest>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -73,6 +75,7 @@ private slots:
     void diversifyDeduplicates();
     void diversifyRotationStopsAtTwelve();
     void diversifyEmpty();
+    void largeListsSameOnAnyThreadCount();
     void categoryNameOrOther_data();
     void categoryNameOrOther();
 };
@@ -221,6 +224,46 @@ void TestOrdering::diversifyRotationStopsAtTwelve()
 void TestOrdering::diversifyEmpty()
 {
     QVERIFY(diversifyByCategory({}, seed).isEmpty());
+}
+
+// Large lists are hashed and keyed on several threads; the orders must be
+// those of one thread, and the shuffle must follow its hash order.
+void TestOrdering::largeListsSameOnAnyThreadCount()
+{
+    QList<CatalogItem> rows;
+    for (int i = 0; i < 30000; ++i) {
+        const QString id = QString::number(i % 29000 + 1); // some ids twice
+        rows.append(browseItem({i % 3 ? QStringLiteral("movie") : QStringLiteral("series"), id,
+                                QStringLiteral("Film ") + QString::number(i % 27000), // some titles twice
+                                i % 50 ? QStringLiteral("Kategori ") + QString::number(i % 40) : QString(),
+                                i % 4 ? artworkFor(id) : QString()}));
+    }
+    const QList<CatalogItem> shuffled = seededShuffle(rows, seed);
+    const QList<CatalogItem> diversified = diversifyByCategory(rows, seed);
+
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    const QList<CatalogItem> shuffledAlone = seededShuffle(rows, seed);
+    const QList<CatalogItem> diversifiedAlone = diversifyByCategory(rows, seed);
+    pool->setMaxThreadCount(threads);
+    QCOMPARE(shuffled, shuffledAlone);
+    QCOMPARE(diversified, diversifiedAlone);
+
+    QCOMPARE(shuffled.size(), rows.size());
+    for (qsizetype i = 1; i < shuffled.size(); ++i) {
+        const QString before = kindId(shuffled.at(i - 1));
+        const QString after = kindId(shuffled.at(i));
+        const quint32 beforeHash = ::stableHash(seed + QChar(0) + before);
+        const quint32 afterHash = ::stableHash(seed + QChar(0) + after);
+        QVERIFY(beforeHash < afterHash || (beforeHash == afterHash && before <= after));
+    }
+    // Every title once (ids repeat less often than titles), no id twice.
+    QSet<QString> ids;
+    for (const CatalogItem &row : diversified)
+        ids.insert(row.value(QStringLiteral("id")).toString());
+    QCOMPARE(diversified.size(), 27000);
+    QCOMPARE(ids.size(), diversified.size());
 }
 
 void TestOrdering::categoryNameOrOther_data()

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QTest>
+#include <QThreadPool>
 
 namespace {
 
@@ -105,6 +106,7 @@ private slots:
     void moviesLimits();
     void seriesFewRows();
     void seriesCategoryShelves();
+    void largeCataloguesSameOnAnyThreadCount();
     void favorites();
     void favoritesOnlyEpisodes();
     void takePreferArtwork();
@@ -390,6 +392,42 @@ void TestPages::seriesCategoryShelves()
         QCOMPARE(kindIds(shelfItems(page, QStringLiteral("series-category-") + QString::number(k))),
                  chosenItems.value(chosen.at(k)));
     QCOMPARE(kindIds(shelfItems(page, QStringLiteral("series-other"))), other.mid(0, 18));
+}
+
+// Big catalogues are read and ordered on several threads; the pages must be
+// those of one thread.
+void TestPages::largeCataloguesSameOnAnyThreadCount()
+{
+    const QStringList categories{QStringLiteral("Aksiyon"), QStringLiteral("Fantastik"), QStringLiteral("Dram"),
+                                 QStringLiteral("Komedi"), QStringLiteral("Bilim Kurgu - Fantastik Filmler")};
+    QList<CatalogItem> rows;
+    for (int i = 1; i <= 12000; ++i) {
+        const QString id = QString::number(i);
+        const QString title = (i % 97 == 0 ? QStringLiteral("Iron Man ") : QStringLiteral("Film ")) + QString::number(i % 11000);
+        rows.append(movie(id, title, categories.at(i % categories.size()), i % 3 ? artworkFor(id) : QString(),
+                          i % 20 ? 2000 + i % 26 : 2026));
+        rows.append(series(id, QStringLiteral("Dizi ") + id, categories.at(i % 4), i % 2 ? artworkFor(id) : QString(),
+                           i % 30 ? 2010 : 2026));
+    }
+    rows += channels(20);
+    const QStringList routes{QStringLiteral("home"), QStringLiteral("movies"), QStringLiteral("series")};
+    QList<PageLayout> pages;
+    for (const QString &route : routes)
+        pages.append(composePage(route, rows, marchFifth));
+
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QList<PageLayout> alone;
+    for (const QString &route : routes)
+        alone.append(composePage(route, rows, marchFifth));
+    pool->setMaxThreadCount(threads);
+
+    for (qsizetype i = 0; i < routes.size(); ++i) {
+        QCOMPARE(pages.at(i), alone.at(i));
+        QVERIFY(!shelvesOf(pages.at(i)).isEmpty());
+    }
+    QCOMPARE(shelfSummary(pages.at(1)).size(), 4);
 }
 
 void TestPages::favorites()
