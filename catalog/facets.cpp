@@ -1,5 +1,6 @@
 #include "catalog/facets.h"
 
+#include "catalog/hashindex_p.h"
 #include "catalog/itemtext_p.h"
 #include "catalog/parallelscan_p.h"
 #include "catalog/primitives.h"
@@ -26,36 +27,58 @@ FacetEntry facetEntry(const QString &id, const QString &title, qsizetype count)
                       {QStringLiteral("count"), int(count)}};
 }
 
-// Counts per key, remembering for each key the first row that had it.
-struct KeyCounts
+// Counts per key, remembering for each key the first row that had it, in
+// the order keys were first met.
+class KeyCounts
 {
+public:
     struct Entry
     {
+        QString key;
         qsizetype count = 0;
         qsizetype firstRow = 0;
     };
-    QHash<QString, Entry> entries;
 
-    void add(QStringView key, qsizetype row)
+    void add(QStringView key, qsizetype row, qsizetype count = 1)
     {
-        auto found = entries.find(borrowedString(key));
-        if (found == entries.end())
-            entries.insert(key.toString(), Entry{1, row});
-        else
-            ++found->count;
+        // Rows come in runs of one kind, often of one category: compare with
+        // the last key before hashing.
+        if (last >= 0 && entries[size_t(last)].key == key) {
+            entries[size_t(last)].count += count;
+            return;
+        }
+        last = index.findOrInsert(textHash(key), qsizetype(entries.size()),
+                                  [&](qsizetype known) { return entries[size_t(known)].key == key; });
+        if (last >= 0) {
+            entries[size_t(last)].count += count;
+            return;
+        }
+        last = qsizetype(entries.size());
+        entries.push_back(Entry{key.toString(), count, row});
     }
 
     // Merges a later chunk: counts add up, earlier first rows stay.
     void merge(const KeyCounts &later)
     {
-        for (auto it = later.entries.cbegin(); it != later.entries.cend(); ++it) {
-            auto found = entries.find(it.key());
-            if (found == entries.end())
-                entries.insert(it.key(), it.value());
-            else
-                found->count += it->count;
-        }
+        for (const Entry &entry : later.entries)
+            add(entry.key, entry.firstRow, entry.count);
     }
+
+    const Entry *find(QStringView key) const
+    {
+        for (const Entry &entry : entries) {
+            if (entry.key == key)
+                return &entry;
+        }
+        return nullptr;
+    }
+
+    const std::vector<Entry> &all() const { return entries; }
+
+private:
+    std::vector<Entry> entries;
+    HashIndex index{16};
+    qsizetype last = -1;
 };
 
 struct FacetCounts
@@ -169,35 +192,35 @@ QVariantList categoryFacets(const QList<CatalogItem> &rows, bool isLive, const Q
         const QStringList &keys = liveCategoryKeys();
         const QStringList &titles = liveCategoryTitles();
         for (qsizetype i = 0; i < keys.size(); ++i) {
-            const auto found = counts.keys.entries.constFind(keys.at(i));
-            if (found != counts.keys.entries.cend())
+            if (const KeyCounts::Entry *found = counts.keys.find(keys.at(i)))
                 facets.append(facetEntry(keys.at(i), titles.at(i), found->count));
         }
         return facets;
     }
 
-    if (counts.kinds.entries.size() > 1) {
+    if (counts.kinds.all().size() > 1) {
         for (const QString &kind : {QStringLiteral("live"), QStringLiteral("movie"), QStringLiteral("series")}) {
-            const auto found = counts.kinds.entries.constFind(kind);
-            if (found != counts.kinds.entries.cend())
+            if (const KeyCounts::Entry *found = counts.kinds.find(kind))
                 facets.append(facetEntry(kindPrefix + kind, kindTitles().value(kind), found->count));
         }
     }
 
+    const std::vector<KeyCounts::Entry> &categories = counts.keys.all();
     QHash<QString, QString> titles;
-    titles.reserve(counts.keys.entries.size());
-    QStringList keys;
-    keys.reserve(counts.keys.entries.size());
+    titles.reserve(qsizetype(categories.size()));
     const QString categoryNameKey = QStringLiteral("categoryName");
-    for (auto it = counts.keys.entries.cbegin(); it != counts.keys.entries.cend(); ++it) {
-        keys.append(it.key());
-        titles.insert(it.key(), cleanCategoryTitle(rows.at(it->firstRow).value(categoryNameKey).toString()));
-    }
+    for (const KeyCounts::Entry &category : categories)
+        titles.insert(category.key, cleanCategoryTitle(rows.at(category.firstRow).value(categoryNameKey).toString()));
+    std::vector<const KeyCounts::Entry *> order;
+    order.reserve(categories.size());
+    for (const KeyCounts::Entry &category : categories)
+        order.push_back(&category);
     const QCollator collator = categoryTitleCollator();
-    std::sort(keys.begin(), keys.end(),
-              [&](const QString &a, const QString &b) { return collatedNameLess(collator, titles, a, b); });
-    for (const QString &key : std::as_const(keys))
-        facets.append(facetEntry(key, titles.value(key), counts.keys.entries.value(key).count));
+    std::sort(order.begin(), order.end(), [&](const KeyCounts::Entry *a, const KeyCounts::Entry *b) {
+        return collatedNameLess(collator, titles, a->key, b->key);
+    });
+    for (const KeyCounts::Entry *category : order)
+        facets.append(facetEntry(category->key, titles.value(category->key), category->count));
     return facets;
 }
 
@@ -205,26 +228,19 @@ QVariantList countryFacets(const QList<CatalogItem> &rows)
 {
     const QString countryKey = QStringLiteral("countryID");
     const qsizetype chunks = ParallelScan::chunkCount(rows.size());
-    std::vector<QHash<QString, qsizetype>> parts(size_t(std::max<qsizetype>(chunks, 1)));
+    std::vector<KeyCounts> parts(size_t(std::max<qsizetype>(chunks, 1)));
     ParallelScan::run(rows.size(), chunks, [&](qsizetype chunk, qsizetype begin, qsizetype end) {
-        QHash<QString, qsizetype> &part = parts[size_t(chunk)];
+        KeyCounts &part = parts[size_t(chunk)];
         QString spill;
-        for (qsizetype i = begin; i < end; ++i) {
-            const QStringView key = itemText(rows.at(i), countryKey, spill);
-            auto found = part.find(borrowedString(key));
-            if (found == part.end())
-                part.insert(key.toString(), 1);
-            else
-                ++*found;
-        }
+        for (qsizetype i = begin; i < end; ++i)
+            part.add(itemText(rows.at(i), countryKey, spill), i);
     });
+    for (size_t i = 1; i < parts.size(); ++i)
+        parts.front().merge(parts[i]);
     QVariantList facets;
     for (const QString &key : countryKeys()) {
-        qsizetype count = 0;
-        for (const auto &part : parts)
-            count += part.value(key);
-        if (count > 0)
-            facets.append(facetEntry(key, countryTitles().value(key), count));
+        if (const KeyCounts::Entry *found = parts.front().find(key))
+            facets.append(facetEntry(key, countryTitles().value(key), found->count));
     }
     return facets;
 }

@@ -2,6 +2,7 @@
 
 #include "catalog/catalogitem.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringView>
 
@@ -31,4 +32,11 @@ inline QStringView itemText(const CatalogItem &row, const QString &key, QString 
 inline QString borrowedString(QStringView text)
 {
     return QString::fromRawData(text.data(), text.size());
+}
+
+// The hash of a text for the tables of the scans. Seeded per process, so
+// that texts from a provider cannot be made to pile up in one place.
+inline size_t textHash(QStringView text)
+{
+    return qHash(text, QHashSeed::globalSeed());
 }

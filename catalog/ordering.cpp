@@ -88,7 +88,7 @@ RowIndices pickingOrder(const std::vector<RowFields> &fields, const RowIndices &
     std::vector<size_t> nameHashes(shuffled.size());
     ParallelScan::run(n, ParallelScan::chunkCount(n), [&](qsizetype, qsizetype begin, qsizetype end) {
         for (qsizetype i = begin; i < end; ++i)
-            nameHashes[size_t(i)] = qHash(categoryGroupName(fields[size_t(shuffled[size_t(i)])].categoryName));
+            nameHashes[size_t(i)] = textHash(categoryGroupName(fields[size_t(shuffled[size_t(i)])].categoryName));
     });
     // Groups in order of first appearance; positions ascend by construction.
     std::vector<CategoryGroup> groups;
@@ -161,8 +161,8 @@ DedupKeys dedupKeys(const std::vector<RowFields> &fields, const RowIndices &rows
                                                    .normalized(QString::NormalizationForm_KC)
                                                    .simplified()
                                                    .toLower();
-                              keys.titleHashes[i] = qHash(keys.titles[i]);
-                              keys.idHashes[i] = qHash(row.id);
+                              keys.titleHashes[i] = textHash(keys.titles[i]);
+                              keys.idHashes[i] = textHash(row.id);
                           }
                       });
     return keys;

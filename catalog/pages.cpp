@@ -273,11 +273,13 @@ PageLayout composeMovies(const PageRows &page, const KindLists &lists, const QSt
     ParallelScan::run(qsizetype(movies.size()), ParallelScan::chunkCount(qsizetype(movies.size())),
                       [&](qsizetype, qsizetype begin, qsizetype end) {
                           // Category names repeat across thousands of movies: judge each once.
-                          // Keys borrow the rows' texts, which outlive this table.
-                          QHash<QString, CategoryTraits> traits;
+                          // Rows of one category share its text, so its address is key enough;
+                          // equal texts elsewhere are only judged twice.
+                          QHash<std::pair<const QChar *, qsizetype>, CategoryTraits> traits;
                           for (qsizetype i = begin; i < end; ++i) {
                               const RowFields &movie = page.at(movies[size_t(i)]);
-                              const QString name = borrowedString(movie.categoryName);
+                              const std::pair<const QChar *, qsizetype> name{movie.categoryName.data(),
+                                                                             movie.categoryName.size()};
                               auto known = traits.constFind(name);
                               if (known == traits.cend())
                                   known = traits.insert(name, categoryTraits(movie.categoryName));
