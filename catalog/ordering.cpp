@@ -16,7 +16,7 @@ constexpr qsizetype rotationLimit = 12;
 constexpr qsizetype depthGroups = 4;
 constexpr qsizetype depthPerGroup = 12;
 
-// FNV-1a over UTF-16 code units, fed piece by piece so that "seed, NUL, key"
+// FNV-1a over UTF-16 code units, fed part after part so that "seed, NUL, key"
 // needs no joined string per row.
 class StableHasher
 {

@@ -11,7 +11,7 @@
 // Hand-built catalogue items for the browse tests (facets, ordering, pages),
 // with the keys the catalogue rows and the live line-up write.
 
-struct ItemSpec
+struct ItemFields
 {
     QString kind;
     QString id;
@@ -22,23 +22,23 @@ struct ItemSpec
     QString categoryID = {};
 };
 
-inline CatalogItem browseItem(const ItemSpec &spec)
+inline CatalogItem browseItem(const ItemFields &fields)
 {
     CatalogItem item{
-        {QStringLiteral("id"), spec.id},
-        {QStringLiteral("kind"), spec.kind},
-        {QStringLiteral("title"), spec.title},
-        {QStringLiteral("sourceTitle"), spec.title},
-        {QStringLiteral("categoryID"), spec.categoryID},
-        {QStringLiteral("categoryName"), spec.categoryName},
-        {QStringLiteral("artworkURL"), spec.artworkURL},
-        {QStringLiteral("extension"), spec.kind == QLatin1String("series") ? QString() : QStringLiteral("mp4")},
+        {QStringLiteral("id"), fields.id},
+        {QStringLiteral("kind"), fields.kind},
+        {QStringLiteral("title"), fields.title},
+        {QStringLiteral("sourceTitle"), fields.title},
+        {QStringLiteral("categoryID"), fields.categoryID},
+        {QStringLiteral("categoryName"), fields.categoryName},
+        {QStringLiteral("artworkURL"), fields.artworkURL},
+        {QStringLiteral("extension"), fields.kind == QLatin1String("series") ? QString() : QStringLiteral("mp4")},
         {QStringLiteral("scope"), QStringLiteral("acc-1:7")},
         {QStringLiteral("seriesID"), QString()},
         {QStringLiteral("season"), 0},
         {QStringLiteral("episode"), 0},
         {QStringLiteral("description"), QString()},
-        {QStringLiteral("releaseYear"), spec.releaseYear},
+        {QStringLiteral("releaseYear"), fields.releaseYear},
     };
     setSearchKey(item);
     return item;
