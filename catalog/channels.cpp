@@ -1,5 +1,6 @@
 #include "catalog/channels.h"
 
+#include "catalog/caseless_p.h"
 #include "catalog/countries.h"
 #include "catalog/lineuptables.h"
 #include "catalog/primitives.h"
@@ -103,12 +104,20 @@ const QSet<QString> &newsChannelSlugs()
 // the block of its kind.
 double categoryBasePosition(const QString &liveCategory)
 {
-    static const QHash<QString, double> positions{
-        {QStringLiteral("national"), 48.9}, {QStringLiteral("news"), 69.9},  {QStringLiteral("sports"), 94.9},
-        {QStringLiteral("documentary"), 117.9}, {QStringLiteral("kids"), 136.9}, {QStringLiteral("music"), 199.9},
-        {QStringLiteral("local"), 299.9},
+    static const struct
+    {
+        QLatin1String category;
+        double position;
+    } positions[] = {
+        {QLatin1String("national"), 48.9}, {QLatin1String("news"), 69.9},         {QLatin1String("sports"), 94.9},
+        {QLatin1String("documentary"), 117.9}, {QLatin1String("kids"), 136.9}, {QLatin1String("music"), 199.9},
+        {QLatin1String("local"), 299.9},
     };
-    return positions.value(liveCategory, 1000);
+    for (const auto &row : positions) {
+        if (liveCategory == row.category)
+            return row.position;
+    }
+    return 1000;
 }
 
 const QStringList &beinSportsOrder()
@@ -173,7 +182,6 @@ struct Patterns
     Regex fourK = cachedRegex(QStringLiteral("(?i)^\\s*(trt|bein\\s*sports?)\\s*4k(?:\\s|$)"));
     Regex liveMarker = cachedRegex(QStringLiteral(
         u"(?i)\\b7\\s*[/x]\\s*24(?:\\s+canl[ıi])?\\b|\\b(?:canl[ıi]\\s*yay[ıi]n|canl[ıi])\\s*$"));
-    Regex edges = cachedRegex(QStringLiteral(u"^[\\s•·|:\\-]+|[\\s•·|:\\-]+$"));
     Regex bein = cachedRegex(QStringLiteral(u"(?i)^be[iıİ]n\\s*sports?\\s*(?=\\d|MAX\\b|PLUS\\b|$)"));
     Regex sSport = cachedRegex(QStringLiteral("(?i)^s\\s*sport\\s*(?=\\d|MAX\\b|PLUS\\b|$)"));
     Regex exxen = cachedRegex(QStringLiteral("(?i)^exxen\\s*(?:sport\\s*)?(\\d+)"), Regex::NoPatternOption);
@@ -224,37 +232,6 @@ bool matches(const Regex &pattern, const QString &text)
     return pattern.match(text).hasMatch();
 }
 
-// The text with every character that a case-insensitive pattern pairs with
-// an ASCII letter, "ç" or "ü" written as that lower-case letter; other
-// characters stay as they are.
-QString caselessForm(const QString &text)
-{
-    QString result(text.size(), Qt::Uninitialized);
-    QChar *out = result.data();
-    for (const QChar ch : text) {
-        char16_t u = ch.unicode();
-        if (u >= 'A' && u <= 'Z')
-            u += 'a' - 'A';
-        else if (u == 0x212A) // Kelvin sign
-            u = 'k';
-        else if (u == 0x017F) // long s
-            u = 's';
-        else if (u == 0x00C7 || u == 0x00DC) // Ç, Ü
-            u += 0x20;
-        *out++ = QChar(u);
-    }
-    return result;
-}
-
-bool containsAny(const QString &caseless, std::initializer_list<QStringView> words)
-{
-    for (const QStringView word : words) {
-        if (caseless.contains(word))
-            return true;
-    }
-    return false;
-}
-
 // Cheap tests that a text cannot match a pattern, on its caselessForm: every
 // alternative of the pattern holds one of these words, or, for quality
 // tokens, a digit. Most channel names hold none, and a miss saves the match.
@@ -270,8 +247,9 @@ bool mayHoldLowBitrate(const QString &caseless)
 
 bool mayHoldQualityToken(const QString &caseless)
 {
+    // A digit outside the BMP comes as a surrogate pair.
     for (const QChar ch : caseless) {
-        if (ch.isDigit())
+        if (ch.isDigit() || ch.isSurrogate())
             return true;
     }
     return containsAny(caseless, {u"hd", u"sd", u"raw", u"hevc", u"avc", u"mpeg", u"hls"});
@@ -283,11 +261,35 @@ bool mayHoldLiveMarker(const QString &caseless)
     return containsAny(caseless, {u"24", u"canl"});
 }
 
-// Whether the text begins or ends with something other than a letter or a
-// digit, as white space and separators are.
-bool mayHaveLooseEdges(const QString &text)
+// What "[\s•·|:\-]" matches, \s taken with Unicode properties: the ASCII
+// control spaces and every separator.
+bool isSeparator(QChar ch)
 {
-    return !text.isEmpty() && (!text.front().isLetterOrNumber() || !text.back().isLetterOrNumber());
+    const char16_t u = ch.unicode();
+    if ((u >= 0x09 && u <= 0x0D) || u == u'•' || u == u'·' || u == '|' || u == ':' || u == '-')
+        return true;
+    switch (ch.category()) {
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Removes runs of white space and separators at both ends; the same as
+// removing "^[\s•·|:\-]+|[\s•·|:\-]+$", without a pattern on every row.
+void trimSeparators(QString &text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && isSeparator(text.at(end - 1)))
+        --end;
+    qsizetype start = 0;
+    while (start < end && isSeparator(text.at(start)))
+        ++start;
+    if (start > 0 || end < text.size())
+        text = text.mid(start, end - start);
 }
 
 // Replaces the matches of a pattern that the text may hold.
@@ -379,13 +381,25 @@ struct ChannelAnalyzer::Categories
 
 namespace {
 
+bool mayHoldMarkupOrControl(const QString &text)
+{
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u == '<' || u < 0x20 || (u >= 0x7f && u <= 0x9f))
+            return true;
+    }
+    return false;
+}
+
 // Steps 2 and 3 of the cleaning: markup, controls and glued-on tags.
 QString cleanedName(const Patterns &re, const QString &source)
 {
     QString n = foldSmallCapitals(source);
-    n.replace(re.clean, QStringLiteral(" "));
+    if (mayHoldMarkupOrControl(n))
+        n.replace(re.clean, QStringLiteral(" "));
     n = n.trimmed();
-    n.remove(re.fubotvTag);
+    if (n.contains(QLatin1Char('[')))
+        n.remove(re.fubotvTag);
     if (n.contains(QLatin1Char('/'))) {
         n.replace(re.tagBefore247, QStringLiteral("\\1 "));
         n.replace(re.liveAfter247, QStringLiteral("\\1 "));
@@ -393,22 +407,29 @@ QString cleanedName(const Patterns &re, const QString &source)
     return n;
 }
 
+// Whether the pattern matches, tried only when the text holds one of the
+// pattern's literal words (these patterns are case-sensitive).
+bool matchesWith(const QString &text, std::initializer_list<QStringView> words, const Regex &pattern)
+{
+    return containsAny(text, words) && matches(pattern, text);
+}
+
 void setStreamFlags(const Patterns &re, const QString &tags, ChannelAnalysis &analysis)
 {
     // Every quality, codec and raw word below is also a quality token.
     const QString caseless = caselessForm(tags);
     if (mayHoldQualityToken(caseless) && matches(re.qualityToken, tags)) {
-        analysis.hevc = matches(re.hevc, tags);
-        analysis.raw = matches(re.raw, tags);
-        if (matches(re.ultraHd, tags))
+        analysis.hevc = matchesWith(tags, {u"hevc", u"265"}, re.hevc);
+        analysis.raw = matchesWith(tags, {u"raw"}, re.raw);
+        if (matchesWith(tags, {u"4k", u"uhd", u"2160"}, re.ultraHd))
             analysis.qualityRank = 5;
-        else if (matches(re.standard, tags))
+        else if (matchesWith(tags, {u"sd", u"480", u"576"}, re.standard))
             analysis.qualityRank = 4;
-        else if (matches(re.hd720, tags))
+        else if (matchesWith(tags, {u"720"}, re.hd720))
             analysis.qualityRank = 1;
-        else if (matches(re.fullHd, tags))
+        else if (matchesWith(tags, {u"fhd", u"full", u"1080"}, re.fullHd))
             analysis.qualityRank = 0;
-        else if (matches(re.hd, tags))
+        else if (matchesWith(tags, {u"hd"}, re.hd))
             analysis.qualityRank = 1;
         else
             analysis.qualityRank = analysis.raw ? 2 : 3;
@@ -445,9 +466,10 @@ void removeTagNotes(const Patterns &re, QString &w)
     }
 }
 
+// Whether a case-insensitive pattern that opens with this letter may match.
 bool startsWithLetter(const QString &text, char lower)
 {
-    return !text.isEmpty() && text.at(0).toLower() == QLatin1Char(lower);
+    return !text.isEmpty() && caselessUnit(text.front().unicode()) == char16_t(lower);
 }
 
 // Steps 9 to 18: the display title from the name after its prefix.
@@ -465,8 +487,7 @@ QString displayTitle(const Patterns &re, const QString &rest, const CategoryFact
     replaceIf(mayHoldLowBitrate(caseless), w, re.lowBitrate);
     replaceIf(mayHoldQualityToken(caseless), w, re.qualityToken);
     replaceIf(mayHoldLiveMarker(caseless), w, re.liveMarker);
-    if (mayHaveLooseEdges(w))
-        w.remove(re.edges);
+    trimSeparators(w);
     w = w.simplified();
     if (startsWithLetter(w, 'b'))
         w.replace(re.bein, QStringLiteral("BEIN Sport "));
@@ -618,6 +639,7 @@ ChannelAnalysis ChannelAnalyzer::analyze(const QVariantMap &row)
             languages.append(QString::fromUtf16(channelLanguageWords[i].code));
     }
     QString key;
+    key.reserve(c.size() + rest.size() + 48);
     if (category.adult)
         key += QLatin1String("adult|");
     key += k.isEmpty() ? QStringLiteral("unknown:") + c : k;

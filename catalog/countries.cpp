@@ -1,5 +1,6 @@
 #include "catalog/countries.h"
 
+#include "catalog/caseless_p.h"
 #include "catalog/primitives.h"
 
 #include <QRegularExpression>
@@ -163,6 +164,22 @@ bool isCodeLetter(QChar ch)
     return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == 0x212A || u == 0x017F;
 }
 
+// Every quality word of a prefix holds "hd", "sd", "4k", "1080" or "720p".
+bool mayHoldQualityWord(const QString &text)
+{
+    return containsAny(caselessForm(text), {u"hd", u"sd", u"4k", u"1080", u"720p"});
+}
+
+bool mayHoldSeparator(const QString &text)
+{
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u == u'•' || u == u'·' || u == '|' || u == ':' || u == '-')
+            return true;
+    }
+    return false;
+}
+
 // Code words that open names for another reason than a country.
 bool isTagWord(const QString &upperCode)
 {
@@ -223,7 +240,12 @@ CountryPrefix splitCountryPrefix(const QString &name)
         QStringLiteral(u"(?i)^([a-z]{2,3}?)\\s*(fhd|fullhd|hd|sd|uhd|4k|1080[pi]|720p)(?:\\s*[•·|:\\-]+\\s*|\\s+)"),
         QStringLiteral(u"(?i)^([a-z]{2,3})\\s*[•·|:\\-]+\\s*"),
     };
+    // Cheap tests first: the first pattern needs a quality word, the second
+    // a separator, and most channel names hold neither.
+    const bool mayHold[] = {mayHoldQualityWord(name), mayHoldSeparator(name)};
     for (int i = 0; i < 2; ++i) {
+        if (!mayHold[i])
+            continue;
         const QRegularExpressionMatch match = cachedRegex(patterns[i]).match(name);
         if (!match.hasMatch())
             continue;
