@@ -26,8 +26,10 @@ bool lineupCandidateLess(const LineupCandidate &a, const LineupCandidate &b);
 
 // The live rows of one provider as the viewer sees them: rows of excluded ids
 // and rows without a usable name left out, one row per channel (its best
-// variant) with its country, live category, position and their titles, in
-// line-up order. Channels outside Turkey follow in the order of their keys.
-// When `aliases` is given it is cleared and filled.
+// variant) with its display title, country, live category, position and their
+// titles, and a fresh `_search`. Turkish channels come first, by position,
+// then title (Turkish collation, numbers by value, case ignored), then numeric
+// id; the others follow in the order of their grouping keys. When `aliases`
+// is given it is cleared and filled.
 QList<CatalogItem> buildLiveLineup(const QList<CatalogItem> &rows, const QSet<QString> &excludedIds,
                                    LiveAliases *aliases = nullptr);
