@@ -105,6 +105,8 @@ const CodeText countryNameRows[] = {
     {u"RS", u"serbia|srbija|sirbistan"},
     {u"RU", u"russia|rusya"},
     {u"SA", u"saudi arabia|suudi arabistan"},
+    // "sd" opens names as standard definition, so Sudan is found by name only.
+    {u"SD", u"sudan"},
     {u"SE", u"sweden|sverige|isvec"},
     {u"SG", u"singapore|singapur"},
     {u"SI", u"slovenia|slovenija|slovenya"},
@@ -180,10 +182,12 @@ bool mayHoldSeparator(const QString &text)
     return false;
 }
 
-// Code words that open names for another reason than a country.
+// Code words that open names for another reason than a country: television,
+// the radio band and standard definition ("SD Kanallar").
 bool isTagWord(const QString &upperCode)
 {
-    return upperCode == QLatin1String("TV") || upperCode == QLatin1String("FM");
+    return upperCode == QLatin1String("TV") || upperCode == QLatin1String("FM")
+        || upperCode == QLatin1String("SD");
 }
 
 } // namespace

@@ -71,10 +71,11 @@ void TestCountries::nameTableShape()
     QCOMPARE(required.size(), 95);
     for (const QString &code : required)
         QVERIFY2(names.contains(code), qPrintable(code));
-    // Tuvalu and Micronesia, whose codes are not taken from a leading word.
+    // Tuvalu, Micronesia and Sudan, whose codes are not taken from a leading word.
     QCOMPARE(names.value(QStringLiteral("TV")), QStringLiteral("tuvalu"));
     QCOMPARE(names.value(QStringLiteral("FM")), QStringLiteral("micronesia|mikronezya"));
-    QCOMPARE(names.size(), 97);
+    QCOMPARE(names.value(QStringLiteral("SD")), QStringLiteral("sudan"));
+    QCOMPARE(names.size(), 98);
 
     for (auto row = names.constBegin(); row != names.constEnd(); ++row) {
         QVERIFY2(isoCountryCodes().contains(row.key()), qPrintable(row.key()));
@@ -257,13 +258,16 @@ void TestCountries::detectCountry_data()
     QTest::newRow("not a code then name") << QStringLiteral("XX | Almanya") << QString();
     QTest::newRow("diacritic name never matches") << QStringLiteral(u"venezüella") << QString();
     QTest::newRow("venezuela") << QStringLiteral("venezuela tv") << QStringLiteral("VE");
-    // "tv" and "fm" open category names as words of their own.
+    // "tv", "fm" and "sd" open category names as words of their own.
     QTest::newRow("tv word") << QStringLiteral("tv dizileri") << QString();
     QTest::newRow("TV word") << QStringLiteral("TV Dizileri") << QString();
     QTest::newRow("fm word") << QStringLiteral("fm radyolar") << QString();
     QTest::newRow("tv alone") << QStringLiteral("tv") << QString();
     QTest::newRow("Tuvalu by name") << QStringLiteral("tuvalu tv") << QStringLiteral("TV");
     QTest::newRow("Micronesia by name") << QStringLiteral("mikronezya") << QStringLiteral("FM");
+    // "SD" is standard definition there, not Sudan.
+    QTest::newRow("sd word") << QStringLiteral("SD Kanallar") << QString();
+    QTest::newRow("Sudan by name") << QStringLiteral("sudan tv") << QStringLiteral("SD");
     QTest::newRow("tv as a prefix code") << QStringLiteral("TV | Tuvalu One") << QStringLiteral("TV");
 }
 
