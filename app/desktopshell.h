@@ -4,7 +4,13 @@
 
 #include <QUrl>
 
+#include <memory>
+
+class DesktopPlayer;
+class PlaybackAnalytics;
+class QObject;
 class DesktopRepository;
+struct PlaybackSample;
 class QGuiApplication;
 class QQmlApplicationEngine;
 
@@ -18,9 +24,25 @@ void setApplicationIdentity();
 // The QML root that `main` loads.
 QUrl rootQmlUrl();
 
-// Prepares the engine (resources, image limit, style, context properties) and
-// wires the repository to the rest of the shell.
-void installDesktop(QQmlApplicationEngine &engine, DesktopRepository &repository);
+// Prepares the engine (resources, image limit, style, the video surface type,
+// context properties) and wires repository, player and the playback tracker.
+void installDesktop(QQmlApplicationEngine &engine, DesktopRepository &repository, DesktopPlayer &player);
+
+// The attempt the playback tracker follows: the analytics epoch of its start
+// and its number (0: none). Shared by the connections of `wirePlayback`.
+struct TrackedAttempt
+{
+    quint64 epoch = 0;
+    quint64 attempt = 0;
+};
+
+// The connections between repository, player and the playback tracker, with
+// `context` as the context object of those that have no receiver of their own.
+void wirePlayback(DesktopRepository &repository, DesktopPlayer &player, QObject *context,
+                  std::shared_ptr<PlaybackAnalytics> tracker, std::shared_ptr<TrackedAttempt> tracked);
+
+// The player state the playback tracker reads on every player change.
+PlaybackSample playbackSampleOf(const DesktopPlayer &player);
 
 // Builds the long-lived objects, loads the root and runs the event loop. Returns
 // 1 when the root could not be created, otherwise the event loop's result.

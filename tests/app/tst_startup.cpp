@@ -1,4 +1,5 @@
 #include "app/desktopshell.h"
+#include "player/desktopplayer.h"
 #include "repository/desktoprepository.h"
 
 #include "support/tempdatadir.h"
@@ -56,7 +57,8 @@ private slots:
         options.dataDirectory = dir.path();
         DesktopRepository repository(options);
         QQmlApplicationEngine engine;
-        installDesktop(engine, repository);
+        DesktopPlayer player;
+    installDesktop(engine, repository, player);
 
         QQmlContext *context = engine.rootContext();
         QCOMPARE(context->contextProperty(QStringLiteral("appVersion")).toString(), QStringLiteral("1.0.6"));
