@@ -3,6 +3,9 @@
 FakeService::FakeService(QObject *parent) : QObject(parent)
 {
     installAnalytics();
+    installPairing();
+    installAccount();
+    installProvider();
 }
 
 void FakeService::route(const QByteArray &method, const QString &path, Endpoint endpoint)

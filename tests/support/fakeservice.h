@@ -3,8 +3,11 @@
 #include "support/fakehttpserver.h"
 
 #include <QJsonObject>
+#include <QList>
 #include <QObject>
 #include <QString>
+
+#include <functional>
 
 // In-memory stand-in for the service API on its own FakeHttpServer, used by
 // tests and by the zenvaro-fake-service program.
@@ -25,6 +28,44 @@ public:
     {
         QJsonObject analyticsConfig = enabledAnalyticsConfig(); // body of GET /analytics/config
         QString demoDir; // the demo data set folder; empty in tests
+
+        // Time of the dates the service hands out (package end, provider
+        // session end, pairing end). Tests share their wall clock with it.
+        std::function<qint64()> wallClock = systemClock();
+
+        // Device-code pairing (fakeservice_pairing.cpp).
+        struct Pairing
+        {
+            QString requestId;
+            QString deviceSecret;
+            QString userCode;
+            int polls = 0;
+            bool acknowledged = false;
+            bool cancelled = false;
+        };
+        QString webOrigin = builtInWebOrigin(); // the verification pages are named on it
+        int pollsBeforeApproval = 2;             // "pending" answers before "authorized"; negative: never
+        int pairingIntervalSeconds = 2;
+        QList<Pairing> pairings;                 // every pairing started, oldest first
+
+        // The signed-in account (fakeservice_account.cpp). GET /me answers
+        // `user` with an "activePackage" ending `packageLifetimeMs` from now
+        // unless `user` names one itself.
+        QString accessToken = QStringLiteral("demo-access-token");
+        QString refreshToken = QStringLiteral("demo-refresh-token");
+        QString codeSuffix = QStringLiteral("4821");
+        QJsonObject user = demoUser();
+        QString packageTitle = QStringLiteral("Zenvaro Aylık");
+        qint64 packageLifetimeMs = 30LL * 24 * 3600 * 1000;
+        QJsonObject welcomeOffer = notEligibleWelcomeOffer(); // body of GET /me/welcome-offer
+
+        // The provider session and the fake provider (fakeservice_provider.cpp).
+        // An empty origin names this server itself.
+        QString providerOrigin;
+        QString providerUserName = QStringLiteral("demo-viewer");
+        QString providerPassword = QStringLiteral("demo-secret");
+        QString sourceVersion = QStringLiteral("demo-v1");
+        qint64 providerSessionLifetimeMs = 12LL * 3600 * 1000;
     };
 
     explicit FakeService(QObject *parent = nullptr);
@@ -37,6 +78,17 @@ public:
     const Data &data() const { return m_data; }
 
     static QJsonObject enabledAnalyticsConfig();
+    static QJsonObject demoUser();
+    static QJsonObject notEligibleWelcomeOffer();
+    static QString builtInWebOrigin();
+    static std::function<qint64()> systemClock();
+
+    // The session a pairing hands out for the account in `data()`.
+    QJsonObject sessionObject() const;
+    // The body of GET /me/provider-session for the account in `data()`.
+    QJsonObject providerSessionObject() const;
+    // A QR code of the text as PNG bytes.
+    static QByteArray qrPng(const QString &text);
 
 private:
     using Endpoint = FakeReply (FakeService::*)(const RecordedRequest &request);
@@ -45,6 +97,25 @@ private:
     // Analytics (fakeservice_analytics.cpp).
     void installAnalytics();
     FakeReply analyticsConfig(const RecordedRequest &request);
+
+    // Device-code pairing (fakeservice_pairing.cpp).
+    void installPairing();
+    FakeReply startPairing(const RecordedRequest &request);
+    FakeReply pollPairing(const RecordedRequest &request);
+    FakeReply acknowledgePairing(const RecordedRequest &request);
+    FakeReply cancelPairing(const RecordedRequest &request);
+    Data::Pairing *findPairing(const RecordedRequest &request);
+
+    // Account (fakeservice_account.cpp).
+    void installAccount();
+    bool carriesAccessToken(const RecordedRequest &request) const;
+    FakeReply me(const RecordedRequest &request);
+    FakeReply providerSession(const RecordedRequest &request);
+    FakeReply welcomeOfferReply(const RecordedRequest &request);
+
+    // The fake provider (fakeservice_provider.cpp).
+    void installProvider();
+    FakeReply playerApi(const RecordedRequest &request);
 
     Data m_data;
     FakeHttpServer m_server; // after m_data: no handler outlives the state it reads

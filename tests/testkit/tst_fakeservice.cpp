@@ -72,7 +72,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QString>("path");
-        QTest::newRow("unknown path") << QByteArray("GET") << QStringLiteral("/me");
+        QTest::newRow("unknown path") << QByteArray("GET") << QStringLiteral("/no/such/endpoint");
         QTest::newRow("other method") << QByteArray("POST") << QStringLiteral("/analytics/config");
         QTest::newRow("trailing slash") << QByteArray("GET") << QStringLiteral("/analytics/config/");
     }

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "repository/desktoprepository.h"
+#include "support/fakeclock.h"
+#include "support/fakeservice.h"
+#include "support/repositoryprobe.h"
+#include "support/tempdatadir.h"
+#include "support/urlcatcher.h"
+
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+// A repository on the local-API switch (session in memory) against its own
+// FakeService, whose dates follow the same fake wall clock. The pairing has a
+// fake clock of its own. Pages opened in the browser land in `pages.pages`.
+struct RepositoryHarness
+{
+    UrlCatcher pages;
+    FakeService service;
+    TempDataDir dir;
+    FakeClock wall{1'700'000'000'000};
+    FakeClock pairingClock{50'000};
+    std::unique_ptr<DesktopRepository> repository;
+
+    explicit RepositoryHarness(bool allowLocalApi = true)
+    {
+        service.listen();
+        service.data().wallClock = wall.fn();
+        RepositoryOptions options;
+        options.apiBaseUrl = service.baseUrl();
+        options.dataDirectory = dir.path();
+        options.allowLocalApi = allowLocalApi;
+        options.wallClock = wall.fn();
+        options.pairingClock = pairingClock.fn();
+        repository = std::make_unique<DesktopRepository>(options);
+    }
+
+    DesktopRepository::Private &d() { return RepositoryTestProbe::of(*repository); }
+    FakeHttpServer &server() { return service.server(); }
+
+    // The session the fake service hands out, adopted without a pairing.
+    SessionRecord adoptServiceSession()
+    {
+        const SessionRecord record = parseSessionRecord(service.sessionObject());
+        d().session = record;
+        d().sessionStore.save(record);
+        return record;
+    }
+
+    // Runs one account refresh to its end; empty when its continuation was
+    // never called within the time limit.
+    std::optional<bool> refreshAndWait(bool force, int timeoutMs = 5000)
+    {
+        auto result = std::make_shared<std::optional<bool>>();
+        d().refreshAccount(force, [result](bool ok) { *result = ok; });
+        if (!QTest::qWaitFor([&] { return result->has_value(); }, timeoutMs))
+            return std::nullopt;
+        return *result;
+    }
+
+    // Signs in with the service's session and a forced refresh, so that a
+    // provider scope is installed.
+    bool signIn()
+    {
+        adoptServiceSession();
+        const std::optional<bool> ok = refreshAndWait(true);
+        return ok.value_or(false) && !repository->scope().isEmpty();
+    }
+
+    int count(const QByteArray &method, const QString &path) { return service.server().count(method, path); }
+};
+
+// Fires a single-shot timer by hand: it must be running; it is stopped and
+// its handler runs now.
+inline bool fireTimer(QTimer &timer, const std::function<void()> &handler)
+{
+    if (!timer.isActive())
+        return false;
+    timer.stop();
+    handler();
+    return true;
+}
