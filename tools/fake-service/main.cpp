@@ -51,7 +51,10 @@ int main(int argc, char *argv[])
                                         QStringLiteral("DIR"));
     const QCommandLineOption verboseOption(QStringLiteral("verbose"),
                                            QStringLiteral("Log every request on standard error."));
-    parser.addOptions({portOption, printBaseOption, dataOption, verboseOption});
+    const QCommandLineOption subscribedOption(
+        QStringLiteral("subscribed"),
+        QStringLiteral("Start with a subscribed account instead of a new one that is offered the welcome offer."));
+    parser.addOptions({portOption, printBaseOption, dataOption, verboseOption, subscribedOption});
     parser.process(app);
 
     bool portOk = false;
@@ -66,6 +69,8 @@ int main(int argc, char *argv[])
     }
 
     FakeService service;
+    if (!parser.isSet(subscribedOption))
+        service.makeNewAccount();
     if (parser.isSet(dataOption)) {
         const QFileInfo dir(parser.value(dataOption));
         if (!dir.isDir()) {
