@@ -47,6 +47,53 @@ struct Continuation
     }
 };
 
+// An eligible welcome offer exactly as the service sends it.
+QJsonObject eligibleOffer()
+{
+    const auto offer = [](int users, int amount, int regular, const char *slug) {
+        return QJsonObject{{QStringLiteral("users"), users},
+                           {QStringLiteral("id"), QStringLiteral("welcome-monthly-50-v1")},
+                           {QStringLiteral("currency"), QStringLiteral("try")},
+                           {QStringLiteral("durationMonths"), 1},
+                           {QStringLiteral("amountMinor"), amount},
+                           {QStringLiteral("regularAmountMinor"), regular},
+                           {QStringLiteral("packageSlug"), QLatin1String(slug)}};
+    };
+    return {{QStringLiteral("campaign"), QStringLiteral("welcome-monthly-50-v1")},
+            {QStringLiteral("eligible"), true},
+            {QStringLiteral("state"), QStringLiteral("pending")},
+            {QStringLiteral("offers"), QJsonArray{offer(1, 12500, 25000, "1-ay"), offer(2, 19950, 39900, "1-ay-2-kullanici")}},
+            {QStringLiteral("catalogue"), QJsonObject{{QStringLiteral("movies"), 1200},
+                                                      {QStringLiteral("live"), 300},
+                                                      {QStringLiteral("series"), 80}}}};
+}
+
+QJsonObject withOffers(QJsonObject object, const std::function<void(QJsonArray &)> &change)
+{
+    QJsonArray offers = object.value(QStringLiteral("offers")).toArray();
+    change(offers);
+    object.insert(QStringLiteral("offers"), offers);
+    return object;
+}
+
+QJsonObject withOfferValue(const QJsonObject &object, int index, const QString &key, const QJsonValue &value)
+{
+    return withOffers(object, [&](QJsonArray &offers) {
+        QJsonObject offer = offers.at(index).toObject();
+        offer.insert(key, value);
+        offers.replace(index, offer);
+    });
+}
+
+QJsonObject with(QJsonObject object, const QString &key, const QJsonValue &value)
+{
+    if (value.isUndefined())
+        object.remove(key);
+    else
+        object.insert(key, value);
+    return object;
+}
+
 } // namespace
 
 class TestAccount : public QObject
@@ -445,6 +492,69 @@ private slots:
         QCOMPARE(extended.count(), 1);
         QCOMPARE(extended.value(0).value(0).toLongLong(), h.wall.now() + h.service.data().providerSessionLifetimeMs);
         QCOMPARE(h.repository->expiresAt(), h.wall.now() + h.service.data().providerSessionLifetimeMs);
+    }
+    void welcomeOfferFeedsTheWelcomeState_data()
+    {
+        QTest::addColumn<QJsonObject>("offer");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<bool>("prompt");
+        const QJsonObject eligible = eligibleOffer();
+        const QJsonValue undefined(QJsonValue::Undefined);
+        QTest::newRow("eligible") << eligible << true << true;
+        QTest::newRow("users 2 first") << withOffers(eligible, [](QJsonArray &o) { o = QJsonArray{o.at(1), o.at(0)}; }) << true << true;
+        QTest::newRow("users 1 twice") << withOfferValue(eligible, 1, QStringLiteral("users"), 1) << false << false;
+        QTest::newRow("amount 12500.0") << withOfferValue(eligible, 0, QStringLiteral("amountMinor"), 12500.0) << true << true;
+        QTest::newRow("amount 12500.5") << withOfferValue(eligible, 0, QStringLiteral("amountMinor"), 12500.5) << false << false;
+        QTest::newRow("amount as text") << withOfferValue(eligible, 0, QStringLiteral("amountMinor"), QStringLiteral("12500")) << false << false;
+        QTest::newRow("other slug") << withOfferValue(eligible, 1, QStringLiteral("packageSlug"), QStringLiteral("1-ay")) << false << false;
+        QTest::newRow("other currency") << withOfferValue(eligible, 0, QStringLiteral("currency"), QStringLiteral("TRY")) << false << false;
+        QTest::newRow("dismissed") << with(eligible, QStringLiteral("state"), QStringLiteral("dismissed")) << true << false;
+        QTest::newRow("pending but not eligible") << with(eligible, QStringLiteral("eligible"), false) << false << false;
+        QTest::newRow("eligible as text") << with(eligible, QStringLiteral("eligible"), QStringLiteral("true")) << false << false;
+        QTest::newRow("other campaign") << with(eligible, QStringLiteral("campaign"), QStringLiteral("welcome-v2")) << false << false;
+        QTest::newRow("unknown state") << with(eligible, QStringLiteral("state"), QStringLiteral("open")) << false << false;
+        QTest::newRow("one offer") << withOffers(eligible, [](QJsonArray &o) { o.removeLast(); }) << false << false;
+        QTest::newRow("catalogue incomplete") << with(eligible, QStringLiteral("catalogue"), QJsonObject{{QStringLiteral("movies"), 10}}) << false << false;
+        QTest::newRow("catalogue count fractional")
+            << with(eligible, QStringLiteral("catalogue"), QJsonObject{{QStringLiteral("movies"), 1.5}, {QStringLiteral("live"), 1}, {QStringLiteral("series"), 1}})
+            << false << false;
+        QTest::newRow("catalogue over a million")
+            << with(eligible, QStringLiteral("catalogue"), QJsonObject{{QStringLiteral("movies"), 1000001}, {QStringLiteral("live"), 1}, {QStringLiteral("series"), 1}})
+            << false << false;
+        QTest::newRow("catalogue missing") << with(eligible, QStringLiteral("catalogue"), undefined) << false << false;
+        QTest::newRow("redeemed without catalogue")
+            << QJsonObject{{QStringLiteral("campaign"), QStringLiteral("welcome-monthly-50-v1")},
+                           {QStringLiteral("eligible"), false},
+                           {QStringLiteral("state"), QStringLiteral("redeemed")},
+                           {QStringLiteral("offers"), QJsonArray()}}
+            << true << false;
+        QTest::newRow("not eligible with offers") << with(with(eligible, QStringLiteral("eligible"), false), QStringLiteral("state"), QStringLiteral("redeemed")) << false << false;
+    }
+
+    void welcomeOfferFeedsTheWelcomeState()
+    {
+        QFETCH(QJsonObject, offer);
+        QFETCH(bool, accepted);
+        QFETCH(bool, prompt);
+        RepositoryHarness h;
+        QVERIFY(h.signIn());
+        const QVariantMap before = h.repository->welcome();
+        QCOMPARE(before.value(QStringLiteral("state")).toString(), QStringLiteral("not_eligible"));
+
+        h.service.data().welcomeOffer = offer;
+        QCOMPARE(h.refreshAndWait(true), std::optional<bool>(true));
+        const QVariantMap welcome = h.repository->welcome();
+        if (!accepted) {
+            QCOMPARE(welcome, before);
+            return;
+        }
+        QCOMPARE(welcome.value(QStringLiteral("state")).toString(), offer.value(QStringLiteral("state")).toString());
+        QCOMPARE(welcome.value(QStringLiteral("showPrompt")).toBool(), prompt);
+        QCOMPARE(welcome.value(QStringLiteral("singlePriceMinor")).toInt(), 12500);
+        QCOMPARE(welcome.value(QStringLiteral("dualPriceMinor")).toInt(), 19950);
+        const QJsonObject catalogue = offer.value(QStringLiteral("catalogue")).toObject();
+        QCOMPARE(welcome.value(QStringLiteral("movies")).toInt(), catalogue.value(QStringLiteral("movies")).toInt());
+        QCOMPARE(welcome.value(QStringLiteral("series")).toInt(), catalogue.value(QStringLiteral("series")).toInt());
     }
 };
 

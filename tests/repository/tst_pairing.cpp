@@ -70,7 +70,7 @@ bool startWith(RepositoryHarness &h, const FakeReply &reply, const QString &expe
 {
     h.server().enqueue("POST", startPath, reply);
     h.repository->startDeviceLogin();
-    return QTest::qWaitFor([&] { return h.repository->pairingStatus() == expectedStatus; }, 5000);
+    return waitFor([&] { return h.repository->pairingStatus() == expectedStatus; }, 5000);
 }
 
 // Fires the poll timer by hand and waits until its reply has been handled.
@@ -79,7 +79,7 @@ bool poll(RepositoryHarness &h)
     const int before = h.count("POST", tokenPath);
     if (!fireTimer(h.d().pairingPollTimer, [&] { h.d().pollDeviceToken(); }))
         return false;
-    return QTest::qWaitFor(
+    return waitFor(
         [&] { return h.count("POST", tokenPath) == before + 1 && !h.d().pendingPairingReply; }, 5000);
 }
 

@@ -7,11 +7,35 @@
 #include "support/tempdatadir.h"
 #include "support/urlcatcher.h"
 
+#include <QEventLoop>
 #include <QTest>
 #include <QTimer>
 
 #include <memory>
 #include <optional>
+
+// Runs the event loop until the predicate holds or the time is up. Unlike
+// QTRY_ and qWaitFor it checks between events instead of sleeping in between,
+// so chains of loopback round trips finish at their own pace.
+inline bool waitFor(const std::function<bool()> &predicate, int timeoutMs = 5000)
+{
+    if (predicate())
+        return true;
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(1);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (predicate())
+            loop.quit();
+    });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    check.start();
+    limit.start(timeoutMs);
+    loop.exec();
+    return predicate();
+}
 
 // A repository on the local-API switch (session in memory) against its own
 // FakeService, whose dates follow the same fake wall clock. The pairing has a
@@ -58,7 +82,7 @@ struct RepositoryHarness
     {
         auto result = std::make_shared<std::optional<bool>>();
         d().refreshAccount(force, [result](bool ok) { *result = ok; });
-        if (!QTest::qWaitFor([&] { return result->has_value(); }, timeoutMs))
+        if (!waitFor([&] { return result->has_value(); }, timeoutMs))
             return std::nullopt;
         return *result;
     }
