@@ -4,9 +4,12 @@
 #include "support/repositoryharness.h"
 
 #include <QJsonArray>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <signal.h>
 
 Q_DECLARE_METATYPE(FakeReply)
 
@@ -92,7 +95,9 @@ const QVariantMap untouched{{QStringLiteral("state"), QStringLiteral("before")}}
 // the welcome screen is up and no viewing access is open.
 bool openNewAccountOffer(RepositoryHarness &h)
 {
-    h.service.makeNewAccount();
+    h.service.data().user.insert(QStringLiteral("activePackage"), QJsonValue::Null); // none made up
+    h.service.data().user.insert(QStringLiteral("hasActiveSubscription"), false);
+    h.service.data().welcomeOffer = eligible();
     h.adoptServiceSession();
     return h.refreshAndWait(true) == std::optional<bool>(true) && h.repository->welcomeVisible()
         && h.repository->scope().isEmpty();
@@ -108,7 +113,7 @@ bool openSubscribedOffer(RepositoryHarness &h)
 
 bool choiceDone(RepositoryHarness &h, int meRequests)
 {
-    return QTest::qWaitFor([&] { return h.count("GET", mePath) == meRequests && !h.repository->busy(); }, 5000);
+    return waitFor([&] { return h.count("GET", mePath) == meRequests && !h.repository->busy(); });
 }
 
 } // namespace
@@ -252,6 +257,40 @@ private slots:
         QVERIFY(openNewAccountOffer(h));
         QCOMPARE(h.repository->welcome(), welcomeMap(QStringLiteral("pending"), true, true, 1, 1, 1));
         QCOMPARE(h.repository->account().value(QStringLiteral("canPlay")), QVariant(false));
+    }
+
+    void theDemoProgramOffersItToItsAccount()
+    {
+        QVERIFY2(!qEnvironmentVariableIsEmpty("ZENVARO_FAKE_SERVICE"), "ZENVARO_FAKE_SERVICE is not set");
+        QProcess program;
+        program.start(qEnvironmentVariable("ZENVARO_FAKE_SERVICE"), {QStringLiteral("--print-base")});
+        QVERIFY(program.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(program.canReadLine(), 15000);
+
+        TempDataDir dir;
+        RepositoryOptions options;
+        options.apiBaseUrl = QUrl(QString::fromUtf8(program.readLine().trimmed()));
+        options.allowLocalApi = true;
+        options.dataDirectory = dir.path();
+        DesktopRepository repository(options);
+        auto &d = RepositoryTestProbe::of(repository);
+        // The session the program's pairing hands out.
+        d.session = parseSessionRecord(FakeService().sessionObject());
+
+        bool refreshed = false;
+        d.refreshAccount(true, [&](bool ok) { refreshed = ok; });
+        QTRY_VERIFY(refreshed);
+        QVERIFY(repository.welcomeVisible());
+
+        repository.chooseWelcome(false);
+        QTRY_COMPARE(repository.trialCountdownStatus(), QStringLiteral("active"));
+        QTRY_VERIFY(!repository.busy());
+        QVERIFY(!repository.welcomeVisible());
+        QCOMPARE(repository.account().value(QStringLiteral("packageTitle")), QVariant(QStringLiteral("3 Saat Deneme")));
+
+        QCOMPARE(::kill(pid_t(program.processId()), SIGTERM), 0);
+        QVERIFY(program.waitForFinished(15000));
+        QCOMPARE(program.exitCode(), 0);
     }
 
     void sendsOnlyTheChoice_data()

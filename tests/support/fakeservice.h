@@ -100,8 +100,6 @@ public:
     QJsonObject providerSessionObject() const;
     // A QR code of the text as PNG bytes.
     static QByteArray qrPng(const QString &text);
-    // Turns the account into a new one: no package yet, the welcome offer pending.
-    void makeNewAccount();
 
 private:
     using Endpoint = FakeReply (FakeService::*)(const RecordedRequest &request);

@@ -51,16 +51,6 @@ QJsonObject FakeService::eligibleWelcomeOffer()
     };
 }
 
-void FakeService::makeNewAccount()
-{
-    // A null package keeps GET /me from making one up.
-    m_data.user.insert(QStringLiteral("activePackage"), QJsonValue::Null);
-    m_data.user.insert(QStringLiteral("hasActiveSubscription"), false);
-    m_data.welcomeOffer = eligibleWelcomeOffer();
-    m_data.trialStatus.clear();
-    m_data.trialEndsAtMs = 0;
-}
-
 void FakeService::installWelcome()
 {
     route("POST", QStringLiteral("/me/welcome-offer/choice"), &FakeService::welcomeChoice);

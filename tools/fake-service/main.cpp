@@ -51,10 +51,7 @@ int main(int argc, char *argv[])
                                         QStringLiteral("DIR"));
     const QCommandLineOption verboseOption(QStringLiteral("verbose"),
                                            QStringLiteral("Log every request on standard error."));
-    const QCommandLineOption subscribedOption(
-        QStringLiteral("subscribed"),
-        QStringLiteral("Start with a subscribed account instead of a new one that is offered the welcome offer."));
-    parser.addOptions({portOption, printBaseOption, dataOption, verboseOption, subscribedOption});
+    parser.addOptions({portOption, printBaseOption, dataOption, verboseOption});
     parser.process(app);
 
     bool portOk = false;
@@ -69,8 +66,8 @@ int main(int argc, char *argv[])
     }
 
     FakeService service;
-    if (!parser.isSet(subscribedOption))
-        service.makeNewAccount();
+    // The demo account is new: the service offers it the welcome offer once.
+    service.data().welcomeOffer = FakeService::eligibleWelcomeOffer();
     if (parser.isSet(dataOption)) {
         const QFileInfo dir(parser.value(dataOption));
         if (!dir.isDir()) {
