@@ -1,5 +1,6 @@
 #include "repository/desktoprepository.h"
 
+#include "support/jsonedit.h"
 #include "support/repositoryharness.h"
 
 #include <QDateTime>
@@ -31,18 +32,6 @@ QJsonObject countdown(const QString &status, qint64 now, qint64 endsAt)
 QJsonObject active(qint64 remainingMs)
 {
     return countdown(QStringLiteral("active"), serverNow, serverNow + remainingMs);
-}
-
-QJsonObject without(QJsonObject object, const QString &key)
-{
-    object.remove(key);
-    return object;
-}
-
-QJsonObject with(QJsonObject object, const QString &key, const QJsonValue &value)
-{
-    object.insert(key, value);
-    return object;
 }
 
 } // namespace
@@ -98,7 +87,7 @@ private slots:
         QTest::newRow("active that ended before the server's now")
             << QJsonValue(active(-1000)) << unavailable << checking << qlonglong(0);
         QTest::newRow("end with an offset")
-            << QJsonValue(with(active(0), QStringLiteral("endsAt"), QStringLiteral("2023-11-15T02:13:20+03:00")))
+            << QJsonValue(withMember(active(0), QStringLiteral("endsAt"), QStringLiteral("2023-11-15T02:13:20+03:00")))
             << QStringLiteral("active") << QStringLiteral("Deneme · 01:00:00") << qlonglong(3600);
 
         QTest::newRow("expired after its end")
@@ -112,24 +101,24 @@ private slots:
             << qlonglong(0);
 
         QTest::newRow("active ending in 2101")
-            << QJsonValue(with(active(0), QStringLiteral("endsAt"), QStringLiteral("2101-01-01T00:00:00Z")))
+            << QJsonValue(withMember(active(0), QStringLiteral("endsAt"), QStringLiteral("2101-01-01T00:00:00Z")))
             << unavailable << checking << qlonglong(0);
         QTest::newRow("expired ending in 2101")
             << QJsonValue(countdown(QStringLiteral("expired"), 4'133'980'800'000, 4'133'980'800'000)) << unavailable
             << checking << qlonglong(0);
         QTest::newRow("active without an end")
-            << QJsonValue(without(active(hourMs), QStringLiteral("endsAt"))) << unavailable << checking << qlonglong(0);
+            << QJsonValue(withoutMember(active(hourMs), QStringLiteral("endsAt"))) << unavailable << checking << qlonglong(0);
         QTest::newRow("expired without an end")
-            << QJsonValue(without(countdown(QStringLiteral("expired"), serverNow, serverNow), QStringLiteral("endsAt")))
+            << QJsonValue(withoutMember(countdown(QStringLiteral("expired"), serverNow, serverNow), QStringLiteral("endsAt")))
             << unavailable << checking << qlonglong(0);
         QTest::newRow("active without the server's now")
-            << QJsonValue(without(active(hourMs), QStringLiteral("serverNow"))) << unavailable << checking
+            << QJsonValue(withoutMember(active(hourMs), QStringLiteral("serverNow"))) << unavailable << checking
             << qlonglong(0);
         QTest::newRow("active with an unreadable end")
-            << QJsonValue(with(active(0), QStringLiteral("endsAt"), QStringLiteral("tomorrow"))) << unavailable
+            << QJsonValue(withMember(active(0), QStringLiteral("endsAt"), QStringLiteral("tomorrow"))) << unavailable
             << checking << qlonglong(0);
         QTest::newRow("end as a number")
-            << QJsonValue(with(active(0), QStringLiteral("endsAt"), double(serverNow + hourMs))) << unavailable
+            << QJsonValue(withMember(active(0), QStringLiteral("endsAt"), double(serverNow + hourMs))) << unavailable
             << checking << qlonglong(0);
         QTest::newRow("server's now on the first accepted instant")
             << QJsonValue(countdown(QStringLiteral("active"), 946'684'800'000, 946'684'800'000 + 1000))
@@ -156,13 +145,13 @@ private slots:
             << checking << qlonglong(0);
 
         QTest::newRow("status with a capital letter")
-            << QJsonValue(with(active(hourMs), QStringLiteral("status"), QStringLiteral("Active"))) << none << QString()
+            << QJsonValue(withMember(active(hourMs), QStringLiteral("status"), QStringLiteral("Active"))) << none << QString()
             << qlonglong(0);
-        QTest::newRow("unknown status") << QJsonValue(with(active(hourMs), QStringLiteral("status"), QStringLiteral("running")))
+        QTest::newRow("unknown status") << QJsonValue(withMember(active(hourMs), QStringLiteral("status"), QStringLiteral("running")))
                                         << none << QString() << qlonglong(0);
-        QTest::newRow("status missing") << QJsonValue(without(active(hourMs), QStringLiteral("status"))) << none
+        QTest::newRow("status missing") << QJsonValue(withoutMember(active(hourMs), QStringLiteral("status"))) << none
                                         << QString() << qlonglong(0);
-        QTest::newRow("status as a number") << QJsonValue(with(active(hourMs), QStringLiteral("status"), 2)) << none
+        QTest::newRow("status as a number") << QJsonValue(withMember(active(hourMs), QStringLiteral("status"), 2)) << none
                                             << QString() << qlonglong(0);
         QTest::newRow("empty object") << QJsonValue(QJsonObject()) << none << QString() << qlonglong(0);
         QTest::newRow("an array") << QJsonValue(QJsonArray{active(hourMs)}) << none << QString() << qlonglong(0);

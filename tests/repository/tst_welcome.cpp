@@ -1,6 +1,7 @@
 #include "repository/desktoprepository.h"
 
 #include "config/buildconfig.h"
+#include "support/jsonedit.h"
 #include "support/repositoryharness.h"
 
 #include <QJsonArray>
@@ -31,18 +32,6 @@ QJsonObject notEligible(const QString &state)
             {QStringLiteral("eligible"), false},
             {QStringLiteral("state"), state},
             {QStringLiteral("offers"), QJsonArray()}};
-}
-
-QJsonObject with(QJsonObject object, const QString &key, const QJsonValue &value)
-{
-    object.insert(key, value);
-    return object;
-}
-
-QJsonObject without(QJsonObject object, const QString &key)
-{
-    object.remove(key);
-    return object;
 }
 
 // The offer with one term of its offer at `index` changed, or removed when
@@ -136,12 +125,12 @@ private slots:
         QTest::newRow("eligible and pending") << eligible() << pending;
         QTest::newRow("offers in the order two users, one user") << reversedOffers(eligible()) << pending;
         QTest::newRow("dismissed: eligible without the prompt")
-            << with(eligible(), QStringLiteral("state"), QStringLiteral("dismissed"))
+            << withMember(eligible(), QStringLiteral("state"), QStringLiteral("dismissed"))
             << welcomeMap(QStringLiteral("dismissed"), true, false, 1, 1, 1);
         QTest::newRow("redeemed without a catalogue")
             << notEligible(QStringLiteral("redeemed")) << welcomeMap(QStringLiteral("redeemed"), false, false, 0, 0, 0);
         QTest::newRow("not eligible: counts read without checks")
-            << with(notEligible(QStringLiteral("not_eligible")), QStringLiteral("catalogue"),
+            << withMember(notEligible(QStringLiteral("not_eligible")), QStringLiteral("catalogue"),
                     QJsonObject{{QStringLiteral("movies"), 12}, {QStringLiteral("live"), QStringLiteral("many")},
                                 {QStringLiteral("series"), 2'000'000}})
             << welcomeMap(QStringLiteral("not_eligible"), false, false, 12, 0, 2'000'000);
@@ -149,11 +138,11 @@ private slots:
             << eligibleText("\"amountMinor\":12500", "\"amountMinor\":12500.0") << pending;
         QTest::newRow("users written as 2.0") << eligibleText("\"users\":2", "\"users\":2.0") << pending;
         QTest::newRow("catalogue counts at the bounds")
-            << with(eligible(), QStringLiteral("catalogue"),
+            << withMember(eligible(), QStringLiteral("catalogue"),
                     QJsonObject{{QStringLiteral("movies"), 0}, {QStringLiteral("live"), 1'000'000},
                                 {QStringLiteral("series"), 5}})
             << welcomeMap(QStringLiteral("pending"), true, true, 0, 1'000'000, 5);
-        QTest::newRow("unknown members are ignored") << with(eligible(), QStringLiteral("note"), 1) << pending;
+        QTest::newRow("unknown members are ignored") << withMember(eligible(), QStringLiteral("note"), 1) << pending;
 
         QTest::newRow("amount 12500.5") << eligibleText("\"amountMinor\":12500", "\"amountMinor\":12500.5") << refused;
         QTest::newRow("users 1.5") << eligibleText("\"users\":1", "\"users\":1.5") << refused;
@@ -163,30 +152,30 @@ private slots:
                                        << refused;
         QTest::newRow("users missing") << withTerm(eligible(), 0, QStringLiteral("users"), QJsonValue()) << refused;
         QTest::newRow("an offer that is not an object")
-            << with(eligible(), QStringLiteral("offers"),
+            << withMember(eligible(), QStringLiteral("offers"),
                     QJsonArray{eligible().value(QStringLiteral("offers")).toArray().at(0), 2})
             << refused;
-        QTest::newRow("other campaign") << with(eligible(), QStringLiteral("campaign"), QStringLiteral("welcome-monthly-50"))
+        QTest::newRow("other campaign") << withMember(eligible(), QStringLiteral("campaign"), QStringLiteral("welcome-monthly-50"))
                                         << refused;
-        QTest::newRow("campaign missing") << without(eligible(), QStringLiteral("campaign")) << refused;
-        QTest::newRow("eligible as text") << with(eligible(), QStringLiteral("eligible"), QStringLiteral("true"))
+        QTest::newRow("campaign missing") << withoutMember(eligible(), QStringLiteral("campaign")) << refused;
+        QTest::newRow("eligible as text") << withMember(eligible(), QStringLiteral("eligible"), QStringLiteral("true"))
                                           << refused;
-        QTest::newRow("unknown state") << with(eligible(), QStringLiteral("state"), QStringLiteral("Pending"))
+        QTest::newRow("unknown state") << withMember(eligible(), QStringLiteral("state"), QStringLiteral("Pending"))
                                        << refused;
         QTest::newRow("eligible but redeemed")
-            << with(eligible(), QStringLiteral("state"), QStringLiteral("redeemed")) << refused;
+            << withMember(eligible(), QStringLiteral("state"), QStringLiteral("redeemed")) << refused;
         QTest::newRow("pending but not eligible")
-            << with(notEligible(QStringLiteral("redeemed")), QStringLiteral("state"), QStringLiteral("pending"))
+            << withMember(notEligible(QStringLiteral("redeemed")), QStringLiteral("state"), QStringLiteral("pending"))
             << refused;
         QTest::newRow("one offer when eligible")
-            << with(eligible(), QStringLiteral("offers"),
+            << withMember(eligible(), QStringLiteral("offers"),
                     QJsonArray{eligible().value(QStringLiteral("offers")).toArray().at(0)})
             << refused;
         QTest::newRow("offers when not eligible")
-            << with(notEligible(QStringLiteral("redeemed")), QStringLiteral("offers"),
+            << withMember(notEligible(QStringLiteral("redeemed")), QStringLiteral("offers"),
                     eligible().value(QStringLiteral("offers")))
             << refused;
-        QTest::newRow("offers not an array") << with(notEligible(QStringLiteral("redeemed")), QStringLiteral("offers"),
+        QTest::newRow("offers not an array") << withMember(notEligible(QStringLiteral("redeemed")), QStringLiteral("offers"),
                                                      QJsonObject())
                                              << refused;
         QTest::newRow("offer id") << withTerm(eligible(), 0, QStringLiteral("id"), QStringLiteral("welcome-monthly-50"))
@@ -204,24 +193,24 @@ private slots:
             << withTerm(eligible(), 0, QStringLiteral("regularAmountMinor"), QJsonValue()) << refused;
         QTest::newRow("package slugs swapped")
             << withTerm(eligible(), 0, QStringLiteral("packageSlug"), QStringLiteral("1-ay-2-kullanici")) << refused;
-        QTest::newRow("catalogue missing when eligible") << without(eligible(), QStringLiteral("catalogue")) << refused;
-        QTest::newRow("catalogue empty when eligible") << with(eligible(), QStringLiteral("catalogue"), QJsonObject())
+        QTest::newRow("catalogue missing when eligible") << withoutMember(eligible(), QStringLiteral("catalogue")) << refused;
+        QTest::newRow("catalogue empty when eligible") << withMember(eligible(), QStringLiteral("catalogue"), QJsonObject())
                                                        << refused;
         QTest::newRow("catalogue without live and series")
-            << with(eligible(), QStringLiteral("catalogue"), QJsonObject{{QStringLiteral("movies"), 10}}) << refused;
+            << withMember(eligible(), QStringLiteral("catalogue"), QJsonObject{{QStringLiteral("movies"), 10}}) << refused;
         QTest::newRow("catalogue count negative")
-            << with(eligible(), QStringLiteral("catalogue"),
+            << withMember(eligible(), QStringLiteral("catalogue"),
                     QJsonObject{{QStringLiteral("movies"), -1}, {QStringLiteral("live"), 1}, {QStringLiteral("series"), 1}})
             << refused;
         QTest::newRow("catalogue count above a million")
-            << with(eligible(), QStringLiteral("catalogue"),
+            << withMember(eligible(), QStringLiteral("catalogue"),
                     QJsonObject{{QStringLiteral("movies"), 1}, {QStringLiteral("live"), 1'000'001},
                                 {QStringLiteral("series"), 1}})
             << refused;
         QTest::newRow("catalogue count with a fraction")
             << eligibleText("\"series\":1", "\"series\":1.5") << refused;
         QTest::newRow("catalogue count as text")
-            << with(eligible(), QStringLiteral("catalogue"),
+            << withMember(eligible(), QStringLiteral("catalogue"),
                     QJsonObject{{QStringLiteral("movies"), QStringLiteral("1")}, {QStringLiteral("live"), 1},
                                 {QStringLiteral("series"), 1}})
             << refused;
@@ -446,7 +435,7 @@ private slots:
         QTest::newRow("conflict") << FakeReply::json(409, eligible()) << QVariantMap();
         QTest::newRow("forbidden") << FakeReply::json(403, QJsonObject()) << QVariantMap();
         QTest::newRow("refused body")
-            << FakeReply::json(with(eligible(), QStringLiteral("campaign"), QStringLiteral("other"))) << QVariantMap();
+            << FakeReply::json(withMember(eligible(), QStringLiteral("campaign"), QStringLiteral("other"))) << QVariantMap();
         QTest::newRow("not JSON") << FakeReply::raw(200, "done") << QVariantMap();
         QTest::newRow("connection lost") << FakeReply::json(eligible()).closingAfter(3) << QVariantMap();
         // Taken, so it replaces the welcome state, but the prompt is still up.
