@@ -141,6 +141,8 @@ void DesktopRepository::Private::accountReplied(const RefreshStep &step, int sta
     if (pairingStatus == QLatin1String("authorized"))
         analytics->attachAccount(session.accessToken, session.accountID);
 
+    applyTrialStatus(reply.value(QStringLiteral("trialCountdown")));
+
     bool open = false;
     account = buildAccessState(user, options.wallClock(), &open);
     if (!open) {

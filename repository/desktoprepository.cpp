@@ -78,8 +78,8 @@ DesktopRepository::Private::Private(DesktopRepository *owner, RepositoryOptions 
     QObject::connect(&accountRefreshTimer, &QTimer::timeout, q, [this] { refreshAccountOnTimer(); });
     accountRefreshTimer.start();
 
-    trialTimer.setInterval(1000);
-    QObject::connect(&trialTimer, &QTimer::timeout, q, [this] { tickTrialCountdown(); });
+    trialCountdownTimer.setInterval(1000);
+    QObject::connect(&trialCountdownTimer, &QTimer::timeout, q, [this] { tickTrialCountdown(); });
 
     openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
@@ -104,12 +104,6 @@ void DesktopRepository::Private::setErrorMessage(const QString &message)
 bool DesktopRepository::Private::hasValidSession() const
 {
     return isValidSession(session);
-}
-
-void DesktopRepository::Private::tickTrialCountdown()
-{
-    emit q->trialCountdownChanged();
-    trialTimer.stop();
 }
 
 void DesktopRepository::Private::rebuildBrowsePage() {}
@@ -138,7 +132,6 @@ bool DesktopRepository::authenticated() const { return d->hasValidSession(); }
 bool DesktopRepository::busy() const { return d->busy(); }
 bool DesktopRepository::loadingMore() const { return d->loadingMore; }
 bool DesktopRepository::hasMore() const { return d->hasMore; }
-bool DesktopRepository::welcomeVisible() const { return false; }
 bool DesktopRepository::posterSoundEnabled() const { return d->posterSoundEnabled; }
 bool DesktopRepository::analyticsAvailable() const { return d->analytics->enabled(); }
 bool DesktopRepository::analyticsPromptVisible() const { return false; }
@@ -173,9 +166,6 @@ int DesktopRepository::matchCount() const { return d->matchCount; }
 int DesktopRepository::browseRevision() const { return d->browseRevision; }
 QVariantList DesktopRepository::heroes() const { return d->heroes; }
 QString DesktopRepository::programmeStatus() const { return d->programmeStatus; }
-QString DesktopRepository::trialCountdownStatus() const { return QStringLiteral("none"); }
-QString DesktopRepository::trialCountdownText() const { return {}; }
-qlonglong DesktopRepository::trialRemainingSeconds() const { return 0; }
 
 void DesktopRepository::setPlayerActive(bool active) { d->playerActive = active; }
 quint64 DesktopRepository::analyticsEpoch() const { return d->analyticsEpoch; }
@@ -207,6 +197,4 @@ void DesktopRepository::saveProgress(const QVariantMap &item, qlonglong position
 void DesktopRepository::saveProgress(const QVariantMap &, qlonglong, qlonglong, bool) {}
 void DesktopRepository::refreshPlayback(const QVariantMap &) {}
 void DesktopRepository::loadEpg(const QVariantMap &) {}
-void DesktopRepository::chooseWelcome(bool monthly) { chooseWelcome(monthly, 1); }
-void DesktopRepository::chooseWelcome(bool, int) {}
 void DesktopRepository::setAnalyticsConsent(bool) {}

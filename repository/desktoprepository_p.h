@@ -119,6 +119,15 @@ public:
     // known campaign; it then replaces the welcome state.
     bool parseWelcomeOffer(const QJsonObject &offer);
 
+    // Welcome choice (welcomechoice.cpp).
+    void chooseWelcome(bool monthly, int users);
+    void welcomeChoiceReplied(bool monthly, int users, quint64 epoch, int status, const QJsonObject &reply);
+
+    // Service trial countdown (trialcountdown.cpp): takes the account reply's
+    // "trialCountdown" value; the seconds left run on the trial clock.
+    void applyTrialStatus(const QJsonValue &trialCountdown);
+    qint64 trialSecondsLeft() const;
+
     // Provider session and requests (providersession.cpp, providerrequest.cpp).
     bool applyProviderSession(const QJsonObject &reply);
     void resetProviderSource();
@@ -148,7 +157,7 @@ public:
     QTimer accountRefreshTimer;
 
     // Service trial
-    QTimer trialTimer;
+    QTimer trialCountdownTimer;
     int trialStatus = 0; // none
     qint64 trialRemainingAtReceiptMs = 0;
     qint64 trialClockAtReceiptMs = 0;

@@ -28,7 +28,7 @@ void DesktopRepository::logout()
     d->session = SessionRecord();
     d->analytics->attachAccount(QString(), QString());
 
-    d->trialTimer.stop();
+    d->trialCountdownTimer.stop();
     d->trialStatus = 0;
     d->trialRemainingAtReceiptMs = 0;
     d->trialClockAtReceiptMs = 0;

@@ -6,6 +6,7 @@ FakeService::FakeService(QObject *parent) : QObject(parent)
     installPairing();
     installAccount();
     installProvider();
+    installWelcome();
 }
 
 void FakeService::route(const QByteArray &method, const QString &path, Endpoint endpoint)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -66,6 +67,14 @@ public:
         QString providerPassword = QStringLiteral("demo-secret");
         QString sourceVersion = QStringLiteral("demo-v1");
         qint64 providerSessionLifetimeMs = 12LL * 3600 * 1000;
+
+        // The welcome choice and the service's trial (fakeservice_welcome.cpp).
+        // GET /me carries a "trialCountdown" while `trialStatus` is set; an
+        // "active" trial whose end has passed reads "expired".
+        QStringList welcomeChoices;                // every choice received, oldest first
+        qint64 trialLifetimeMs = 3LL * 3600 * 1000; // the trial that the "trial" choice starts
+        QString trialStatus;                       // empty: no "trialCountdown"
+        qint64 trialEndsAtMs = 0;
     };
 
     explicit FakeService(QObject *parent = nullptr);
@@ -80,6 +89,8 @@ public:
     static QJsonObject enabledAnalyticsConfig();
     static QJsonObject demoUser();
     static QJsonObject notEligibleWelcomeOffer();
+    // The campaign offered to a new account, with its catalogue counts.
+    static QJsonObject eligibleWelcomeOffer();
     static QString builtInWebOrigin();
     static std::function<qint64()> systemClock();
 
@@ -112,6 +123,11 @@ private:
     FakeReply me(const RecordedRequest &request);
     FakeReply providerSession(const RecordedRequest &request);
     FakeReply welcomeOfferReply(const RecordedRequest &request);
+
+    // Welcome choice and trial (fakeservice_welcome.cpp).
+    void installWelcome();
+    FakeReply welcomeChoice(const RecordedRequest &request);
+    void addTrialCountdown(QJsonObject &meReply) const;
 
     // The fake provider (fakeservice_provider.cpp).
     void installProvider();

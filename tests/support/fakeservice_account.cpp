@@ -68,7 +68,9 @@ FakeReply FakeService::me(const RecordedRequest &request)
                     QJsonObject{{QStringLiteral("title"), m_data.packageTitle},
                                 {QStringLiteral("endsAt"), isoTime(m_data.wallClock() + m_data.packageLifetimeMs)}});
     }
-    return FakeReply::json(QJsonObject{{QStringLiteral("user"), user}});
+    QJsonObject reply{{QStringLiteral("user"), user}};
+    addTrialCountdown(reply);
+    return FakeReply::json(reply);
 }
 
 QJsonObject FakeService::providerSessionObject() const

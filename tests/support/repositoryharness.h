@@ -47,6 +47,7 @@ struct RepositoryHarness
     TempDataDir dir;
     FakeClock wall{1'700'000'000'000};
     FakeClock pairingClock{50'000};
+    FakeClock trialClock{90'000}; // the service trial's countdown runs on it
     std::unique_ptr<DesktopRepository> repository;
 
     explicit RepositoryHarness(bool allowLocalApi = true)
@@ -59,6 +60,7 @@ struct RepositoryHarness
         options.allowLocalApi = allowLocalApi;
         options.wallClock = wall.fn();
         options.pairingClock = pairingClock.fn();
+        options.trialClock = trialClock.fn();
         repository = std::make_unique<DesktopRepository>(options);
     }
 

@@ -66,6 +66,8 @@ int main(int argc, char *argv[])
     }
 
     FakeService service;
+    // The demo account is new: the service offers it the welcome offer once.
+    service.data().welcomeOffer = FakeService::eligibleWelcomeOffer();
     if (parser.isSet(dataOption)) {
         const QFileInfo dir(parser.value(dataOption));
         if (!dir.isDir()) {
