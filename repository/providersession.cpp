@@ -136,10 +136,13 @@ void DesktopRepository::Private::resetProviderSource()
 
     const QString oldScope = scope;
     // Bumped before the aborts below, so that their replies call nothing.
+    // The expiry goes too: an aborted reply's grant check would otherwise see
+    // it passed and start a second revocation inside this one.
     ++sourceGeneration;
     detailLoading = false;
     scope.clear();
     loading = false;
+    expiresAt = 0;
     abortTaggedRequests(oldScope);
 
     providerOrigin.clear();
@@ -148,7 +151,6 @@ void DesktopRepository::Private::resetProviderSource()
     sourceVersion.clear();
     livePolicyRevision.clear();
     excludedLiveIds.clear();
-    expiresAt = 0;
 
     seriesDetail.clear();
     programmes.clear();

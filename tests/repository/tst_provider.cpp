@@ -432,6 +432,28 @@ private slots:
         QVERIFY(h.d().providerPassword.isEmpty());
     }
 
+    void expiryWithAHeldProviderRequestRevokesOnce()
+    {
+        // The aborted reply of the old source must not start a second
+        // revocation from inside the first one.
+        RepositoryHarness h;
+        QVERIFY(h.signIn());
+        h.server().enqueue("GET", apiPath, FakeReply::hold());
+        const auto answer = ask(h, QStringLiteral("get_series"));
+        QTRY_COMPARE(h.server().heldCount(), 1);
+
+        QSignalSpy revocations(h.repository.get(), &DesktopRepository::accessRevoked);
+        QSignalSpy sources(h.repository.get(), &DesktopRepository::sourceChanged);
+        const quint64 generation = h.d().sourceGeneration;
+        h.wall.set(h.repository->expiresAt());
+        h.d().checkAccessExpiry();
+        QCOMPARE(revocations.count(), 1);
+        QCOMPARE(sources.count(), 1);
+        QCOMPARE(h.d().sourceGeneration, generation + 1);
+        QCOMPARE(answer->calls, 0);
+        QCOMPARE(h.repository->expiresAt(), qlonglong(0));
+    }
+
     void resetFailsAFollowedPlaybackAttempt()
     {
         RepositoryHarness h;
