@@ -20,29 +20,25 @@ const QString clientIdKey = QStringLiteral("analytics/v1/clientId");
 const QString revokedKey = QStringLiteral("analytics/v1/revoked");
 const QString revokedOwnersKey = QStringLiteral("analytics/v1/revokedOwners");
 
-bool matchesWhole(const QString &text, const char *pattern)
-{
-    static thread_local QHash<const char *, QRegularExpression> compiled;
-    auto it = compiled.find(pattern);
-    if (it == compiled.end())
-        it = compiled.insert(pattern, QRegularExpression(
-                                          QRegularExpression::anchoredPattern(QLatin1String(pattern))));
-    return it->match(text).hasMatch();
-}
-
+// `^…$` would also accept a trailing "\n"; these must cover the whole text.
 bool isClientId(const QString &text)
 {
-    return matchesWhole(text, "[a-f0-9]{8}(-[a-f0-9]{4}){3}-[a-f0-9]{12}");
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral("[a-f0-9]{8}(-[a-f0-9]{4}){3}-[a-f0-9]{12}")));
+    return pattern.match(text).hasMatch();
 }
 
 bool isOwnerHash(const QString &text)
 {
-    return matchesWhole(text, "[a-f0-9]{24}");
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[a-f0-9]{24}")));
+    return pattern.match(text).hasMatch();
 }
 
 bool isMeasurementId(const QString &text)
 {
-    return matchesWhole(text, "G-[A-Z0-9]{6,20}");
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("G-[A-Z0-9]{6,20}")));
+    return pattern.match(text).hasMatch();
 }
 
 } // namespace
