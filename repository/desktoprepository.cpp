@@ -107,6 +107,8 @@ bool DesktopRepository::Private::hasValidSession() const
 }
 
 void DesktopRepository::Private::rebuildBrowsePage() {}
+void DesktopRepository::Private::recordScreenView(const QString &) {}
+void DesktopRepository::Private::clearPendingSearchEvent() {}
 
 DesktopRepository::DesktopRepository(QObject *parent)
     : DesktopRepository(defaultRepositoryOptions(), parent)

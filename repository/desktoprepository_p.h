@@ -128,6 +128,11 @@ public:
     void applyTrialStatus(const QJsonValue &trialCountdown);
     qint64 trialSecondsLeft() const;
 
+    // Analytics hooks: a screen view, sent once per screen while analytics runs.
+    void recordScreenView(const QString &screen);
+    // Drops the search event the page search has not sent yet.
+    void clearPendingSearchEvent();
+
     // Provider session and requests (providersession.cpp, providerrequest.cpp).
     bool applyProviderSession(const QJsonObject &reply);
     void resetProviderSource();
