@@ -26,7 +26,10 @@ void DesktopRepository::refresh()
 {
     d->detailLoading = false;
     d->errorText.clear();
-    d->refreshAccount(true, {});
+    d->refreshAccount(true, [this](bool ok) {
+        if (ok)
+            d->loadRoute(true);
+    });
 }
 
 void DesktopRepository::openWebsite(const QString &destination)

@@ -88,12 +88,19 @@ struct RepositoryHarness
     }
 
     // Signs in with the service's session and a forced refresh, so that a
-    // provider scope is installed.
+    // provider scope is installed, and lets the catalogue loads that the
+    // refresh starts for the current route end.
     bool signIn()
     {
         adoptServiceSession();
         const std::optional<bool> ok = refreshAndWait(true);
-        return ok.value_or(false) && !repository->scope().isEmpty();
+        return ok.value_or(false) && !repository->scope().isEmpty() && settle();
+    }
+
+    // Waits until no account refresh, catalogue load or detail load runs.
+    bool settle(int timeoutMs = 5000)
+    {
+        return waitFor([this] { return !repository->busy(); }, timeoutMs);
     }
 
     int count(const QByteArray &method, const QString &path) { return service.server().count(method, path); }
