@@ -48,13 +48,13 @@ struct RepositoryHarness
     FakeClock wall{1'700'000'000'000};
     FakeClock pairingClock{50'000};
     FakeClock trialClock{90'000}; // the service trial's countdown runs on it
+    RepositoryOptions options;
     std::unique_ptr<DesktopRepository> repository;
 
     explicit RepositoryHarness(bool allowLocalApi = true)
     {
         service.listen();
         service.data().wallClock = wall.fn();
-        RepositoryOptions options;
         options.apiBaseUrl = service.baseUrl();
         options.dataDirectory = dir.path();
         options.allowLocalApi = allowLocalApi;
@@ -65,6 +65,14 @@ struct RepositoryHarness
     }
 
     DesktopRepository::Private &d() { return RepositoryTestProbe::of(*repository); }
+
+    // A new run of the application: a fresh repository on the same data
+    // folder, service and clocks, signed out until a session is adopted.
+    void restart()
+    {
+        repository.reset();
+        repository = std::make_unique<DesktopRepository>(options);
+    }
     FakeHttpServer &server() { return service.server(); }
 
     // The session the fake service hands out, adopted without a pairing.
