@@ -118,20 +118,24 @@ CatalogCacheResult readCatalogCache(const QString &directory, const QString &sco
                                     qint64 expiresAt, qint64 now, const QSet<QString> &excludedLiveIds)
 {
     qint64 saved = 0;
-    const QVariant value = readCache(directory, scope, catalogCacheName(kind), expiresAt, now, &saved);
+    QVariant value = readCache(directory, scope, catalogCacheName(kind), expiresAt, now, &saved);
     // Only a list is a catalogue; anything else in the file is a miss, not an
     // empty catalogue.
     if (value.typeId() != QMetaType::QVariantList)
         return {};
-    const QVariantList elements = value.toList();
+    QVariantList elements = value.toList();
+    value.clear();
     if (elements.size() > maximumCachedRows)
         return {};
 
     const QString kindKey = QStringLiteral("kind");
     QList<CatalogItem> rows;
     rows.reserve(elements.size());
-    for (const QVariant &element : elements) {
+    for (QVariant &element : elements) {
+        // Taken out of the list, so that adding the search key changes the
+        // map in place instead of copying it.
         CatalogItem row = element.toMap();
+        element = QVariant();
         if (!isValidItemReference(row, scope) || row.value(kindKey).toString() != kind)
             return {};
         setSearchKey(row);

@@ -86,10 +86,6 @@ const char16_t *const livePrefixes[] = {u"", u"%c: ", u"%c | ", u"%c HD | "};
 const char16_t *const liveVariants[] = {u" HD", u" FHD", u" 4K", u" HEVC", u" SD", u"", u" H.265", u" 720p",
                                         u" (Maçta Aktif)", u" RAW"};
 
-constexpr int firstMovieId = 100000;
-constexpr int firstSeriesId = 500000;
-constexpr int firstLiveId = 900000;
-
 template<typename T, size_t N>
 QString pick(T (&table)[N], std::mt19937 &random)
 {
@@ -159,7 +155,7 @@ void addMovies(DemoCatalogue &catalogue, const DemoCatalogueSize &size, std::mt1
     const QStringList extensions{QStringLiteral("mkv"), QStringLiteral("mp4"), QStringLiteral("avi")};
     const int total = size.movies + size.foreignMovies;
     for (int i = 0; i < total; ++i) {
-        const int id = firstMovieId + i;
+        const int id = demoFirstMovieId + i;
         const bool foreign = i >= size.movies;
         const int categoryId = foreign
             ? foreignFirst + std::uniform_int_distribution<int>(0, int(std::size(foreignMovieCategoryNames)) - 1)(random)
@@ -197,7 +193,7 @@ void addSeries(DemoCatalogue &catalogue, const DemoCatalogueSize &size, std::mt1
         catalogue.seriesCategories.append(category(200 + i, name));
     }
     for (int i = 0; i < size.series; ++i) {
-        const int id = firstSeriesId + i;
+        const int id = demoFirstSeriesId + i;
         const int year = releaseYear(random);
         catalogue.series.append(QJsonObject{
             {QStringLiteral("num"), i + 1},
@@ -219,7 +215,7 @@ void addLive(DemoCatalogue &catalogue, const DemoCatalogueSize &size, std::mt199
         catalogue.liveCategories.append(category(300 + i, QString::fromUtf16(liveCategoryTable[i].name)));
 
     int channel = 0;
-    int id = firstLiveId;
+    int id = demoFirstLiveId;
     while (catalogue.liveStreams.size() < size.liveRows) {
         const LiveCategory &entry = liveCategoryTable[channel % categoryCount];
         const QString categoryName = QString::fromUtf16(entry.name);

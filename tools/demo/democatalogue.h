@@ -12,6 +12,11 @@
 // which the fake service rewrites to the artwork server's origin. The same
 // size always gives the same catalogue.
 
+// Provider ids of each kind count up from these.
+constexpr int demoFirstMovieId = 100000;
+constexpr int demoFirstSeriesId = 500000;
+constexpr int demoFirstLiveId = 900000;
+
 struct DemoCatalogueSize
 {
     int movies = 0;           // in whitelisted categories
