@@ -14,10 +14,12 @@ void DesktopRepository::restore()
     d->bootstrapping = true;
     emit stateChanged();
     if (d->hasValidSession()) {
+        d->recordScreenView(d->route);
         // Bootstrapping ends when this refresh ends.
         d->refreshAccount(true, {});
         return;
     }
+    d->recordScreenView(QStringLiteral("login"));
     d->bootstrapping = false;
     emit stateChanged();
 }
@@ -41,7 +43,8 @@ void DesktopRepository::openWebsite(const QString &destination)
     const auto page = pages.constFind(destination);
     if (page == pages.constEnd())
         return;
-    d->openUrl(QUrl(builtInWebOrigin() + *page));
+    if (d->openUrl(QUrl(builtInWebOrigin() + *page)) && destination == QLatin1String("packages"))
+        d->analytics->recordEvent(QStringLiteral("package_open"), {});
 }
 
 void DesktopRepository::setPosterSoundEnabled(bool enabled)

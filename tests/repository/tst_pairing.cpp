@@ -563,6 +563,8 @@ private slots:
         QCOMPARE(h.d().pairingRequestId, requestId);
         QVERIFY(h.server().respondHeld("POST", ackPath, FakeReply::json(tokenStatus(QStringLiteral("complete")))));
         QTRY_VERIFY(h.d().pairingRequestId.isEmpty());
+        // The token cannot be renewed either, so the account load fails.
+        h.server().enqueue("POST", QStringLiteral("/auth/refresh"), FakeReply::json(404, QJsonObject()));
         QVERIFY(h.server().respondHeld("GET", QStringLiteral("/me"), FakeReply::json(401, QJsonObject())));
         QTRY_COMPARE(h.repository->pairingStatus(), QStringLiteral("bootstrap_error"));
         QCOMPARE(h.count("POST", cancelPath), 0);
