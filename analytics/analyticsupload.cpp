@@ -173,7 +173,9 @@ void DesktopAnalytics::recordLogoutAndDetach()
             if (it->sessionId == m_sessionId)
                 events.prepend(it->event);
         }
-        finalBatch = batch(m_clientId, m_sessionId, events);
+        if (!events.isEmpty())
+            finalBatch = batch(m_clientId, m_sessionId, events);
+        // A single event goes whatever its size.
         while (events.size() > 1 && compactSize(finalBatch) > maxBatchBytes) {
             events.removeFirst();
             finalBatch = batch(m_clientId, m_sessionId, events);

@@ -6,11 +6,26 @@
 #include "support/fakeservice.h"
 #include "support/tempdatadir.h"
 
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
+
+// A client id as the client writes it: a lower-case UUID without braces.
+inline bool isLowerUuid(const QString &text)
+{
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[a-f0-9]{8}(-[a-f0-9]{4}){3}-[a-f0-9]{12}")));
+    return pattern.match(text).hasMatch();
+}
+
+// The n-th of a series of well-formed client ids.
+inline QString uuidNumber(int n)
+{
+    return QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'));
+}
 
 // An analytics client on its own fake service and fake wall clock, built by
 // the test when it wants (so that analytics.ini can be prepared first).
@@ -91,6 +106,15 @@ struct AnalyticsRig
     {
         probe().tick();
         return waitIdle();
+    }
+
+    // One tick whose upload the service holds until the test answers it
+    // with FakeHttpServer::respondHeld.
+    bool tickHeld()
+    {
+        service.data().analyticsEventsToHold = 1;
+        probe().tick();
+        return QTest::qWaitFor([this] { return service.server().heldCount() == 1; }, 10000);
     }
 
     bool waitIdle()

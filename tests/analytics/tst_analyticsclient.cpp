@@ -5,7 +5,6 @@
 #include "analyticsrig.h"
 
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -20,18 +19,6 @@ const QString revokedKey = QStringLiteral("analytics/v1/revoked");
 const QString revokedOwnersKey = QStringLiteral("analytics/v1/revokedOwners");
 
 const QString storedId = QStringLiteral("0f1e2d3c-4b5a-4968-8776-655443322110");
-
-bool isLowerUuid(const QString &text)
-{
-    static const QRegularExpression pattern(
-        QRegularExpression::anchoredPattern(QStringLiteral("[a-f0-9]{8}(-[a-f0-9]{4}){3}-[a-f0-9]{12}")));
-    return pattern.match(text).hasMatch();
-}
-
-QString uuidNumber(int n)
-{
-    return QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'));
-}
 
 } // namespace
 
@@ -181,9 +168,7 @@ private slots:
         AnalyticsRig rig;
         QVERIFY(rig.ready());
         rig.recordScreen();
-        rig.service.data().analyticsEventsToHold = 1;
-        rig.probe().tick();
-        QTRY_COMPARE(rig.service.server().heldCount(), 1);
+        QVERIFY(rig.tickHeld());
         QVERIFY(rig.probe().uploadInFlight());
 
         rig.service.data().analyticsConfig = FakeService::refusedAnalyticsConfigs().value(0).second;
@@ -418,9 +403,7 @@ private slots:
         AnalyticsRig rig;
         QVERIFY(rig.ready());
         rig.recordScreen();
-        rig.service.data().analyticsEventsToHold = 1;
-        rig.probe().tick();
-        QTRY_COMPARE(rig.service.server().heldCount(), 1);
+        QVERIFY(rig.tickHeld());
         // The request is aborted: the server sees its connection close.
         rig.analytics.reset();
         QTRY_COMPARE(rig.service.server().heldCount(), 0);

@@ -13,11 +13,6 @@ const QString eventsPath = QStringLiteral("/me/analytics/events");
 const QString revokedKey = QStringLiteral("analytics/v1/revoked");
 const QString revokedOwnersKey = QStringLiteral("analytics/v1/revokedOwners");
 
-QString uuidNumber(int n)
-{
-    return QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'));
-}
-
 QStringList revokedIds(FakeHttpServer &server)
 {
     QStringList ids;

@@ -4,7 +4,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QTest>
 
 Q_DECLARE_METATYPE(FakeReply)
@@ -52,11 +51,21 @@ QVariantMap twentyOneParams()
 QJsonObject paddedEvent(int index, qint64 at, int padding)
 {
     return {
-        {QStringLiteral("id"), QStringLiteral("00000000-0000-4000-8000-%1").arg(index, 12, 10, QLatin1Char('0'))},
+        {QStringLiteral("id"), uuidNumber(index)},
         {QStringLiteral("name"), QStringLiteral("app_screen_view")},
         {QStringLiteral("eventTimestampMs"), double(at)},
         {QStringLiteral("params"), QJsonObject{{QStringLiteral("padding"), QString(padding, u'x')}}},
     };
+}
+
+// {"accepted":count,"padding":"xx…"} of exactly `size` bytes.
+QByteArray acceptedPadded(int count, int size)
+{
+    QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("accepted"), count},
+                                                {QStringLiteral("padding"), QString()}})
+                          .toJson(QJsonDocument::Compact);
+    body.insert(body.size() - 2, QByteArray(size - body.size(), 'x'));
+    return body;
 }
 
 QJsonObject accepted(int count)
@@ -94,10 +103,7 @@ private slots:
 
         const QJsonObject event = sent.body.value(QStringLiteral("events")).toArray().at(0).toObject();
         QCOMPARE(event.size(), 4);
-        QVERIFY(QRegularExpression(QRegularExpression::anchoredPattern(
-                                       QStringLiteral("[a-f0-9]{8}(-[a-f0-9]{4}){3}-[a-f0-9]{12}")))
-                    .match(event.value(QStringLiteral("id")).toString())
-                    .hasMatch());
+        QVERIFY(isLowerUuid(event.value(QStringLiteral("id")).toString()));
         QCOMPARE(event.value(QStringLiteral("name")), QJsonValue(QStringLiteral("welcome_offer_select")));
         QCOMPARE(event.value(QStringLiteral("eventTimestampMs")), QJsonValue(double(rig.wall.now())));
         QCOMPARE(event.value(QStringLiteral("params")).toObject(),
@@ -211,9 +217,7 @@ private slots:
         QVERIFY(rig.ready());
         for (int i = 0; i < 25; ++i)
             rig.recordScreen();
-        rig.service.data().analyticsEventsToHold = 1;
-        rig.probe().tick();
-        QTRY_COMPARE(rig.service.server().heldCount(), 1);
+        QVERIFY(rig.tickHeld());
         // Nothing more goes while an upload is in flight.
         rig.probe().tick();
         rig.recordScreen(QStringLiteral("movies"));
@@ -267,16 +271,8 @@ private slots:
         QTest::newRow("500") << FakeReply::json(500, QJsonObject()) << 3;
         QTest::newRow("400 empties the queue") << FakeReply::json(400, QJsonObject()) << 0;
         QTest::newRow("413 empties the queue") << FakeReply::empty(413) << 0;
-        QTest::newRow("202 over 16 KiB") << [] {
-            FakeReply reply = FakeReply::oversized(16385);
-            reply.status = 202;
-            return reply;
-        }() << 3;
-        QTest::newRow("202 exactly 16 KiB") << [] {
-            FakeReply reply = FakeReply::oversized(16384);
-            reply.status = 202;
-            return reply;
-        }() << 3;
+        QTest::newRow("202 of exactly 16 KiB") << FakeReply::raw(202, acceptedPadded(2, 16384)) << 1;
+        QTest::newRow("202 one byte over 16 KiB") << FakeReply::raw(202, acceptedPadded(2, 16385)) << 3;
         QTest::newRow("connection dropped in the reply") << FakeReply::json(202, accepted(2)).closingAfter(3) << 3;
     }
 
@@ -288,9 +284,7 @@ private slots:
         QVERIFY(rig.ready());
         rig.recordScreen();
         rig.recordScreen(QStringLiteral("movies"));
-        rig.service.data().analyticsEventsToHold = 1;
-        rig.probe().tick();
-        QTRY_COMPARE(rig.service.server().heldCount(), 1);
+        QVERIFY(rig.tickHeld());
         rig.recordScreen(QStringLiteral("series"));
         QVERIFY(rig.service.server().respondHeld("POST", eventsPath, reply));
         QVERIFY(rig.waitIdle());
@@ -480,9 +474,7 @@ private slots:
         QVERIFY(rig.ready());
         rig.recordScreen();
         rig.recordScreen(QStringLiteral("movies"));
-        rig.service.data().analyticsEventsToHold = 1;
-        rig.probe().tick();
-        QTRY_COMPARE(rig.service.server().heldCount(), 1);
+        QVERIFY(rig.tickHeld());
         const QStringList uploadIds = rig.batches().value(0).ids;
 
         rig.analytics->recordLogoutAndDetach();
