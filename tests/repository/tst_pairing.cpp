@@ -359,7 +359,10 @@ private slots:
         // A given interval wins over slow_down, within 2 to 60 seconds.
         const QList<QPair<QJsonValue, int>> intervals{
             {QJsonValue(1), 2000}, {QJsonValue(100), 60000}, {QJsonValue(QStringLiteral("9")), 2000},
-            {QJsonValue(4.5), 2000}, {QJsonValue(60), 60000}};
+            {QJsonValue(4.5), 2000},
+            // Whole numbers beyond any integer type still clamp; a fraction counts as 0.
+            {QJsonValue(1e19), 60000}, {QJsonValue(3), 3000}, {QJsonValue(1e300), 60000}, {QJsonValue(-1e19), 2000},
+            {QJsonValue(59.5), 2000}, {QJsonValue(60), 60000}};
         for (const auto &[given, expected] : intervals) {
             QJsonObject reply = tokenStatus(QStringLiteral("slow_down"));
             reply.insert(QStringLiteral("intervalSeconds"), given);
