@@ -746,6 +746,40 @@ private slots:
         QCOMPARE(h.count("GET", QStringLiteral("/me/welcome-offer")), 2);
     }
 
+    // The token stays received after the pairing completed, but only the
+    // completing pairing needs the offer: a later forced refresh with a
+    // refused offer ends well and keeps the welcome state.
+    void welcomeOfferRefusedAfterThePairingCompletedKeepsTheRefresh_data()
+    {
+        QTest::addColumn<FakeReply>("offer");
+        QJsonObject otherCampaign = FakeService::notEligibleWelcomeOffer();
+        otherCampaign.insert(QStringLiteral("campaign"), QStringLiteral("other"));
+        QTest::newRow("refused object") << FakeReply::json(otherCampaign);
+        QTest::newRow("server error") << FakeReply::json(500, QJsonObject());
+    }
+
+    void welcomeOfferRefusedAfterThePairingCompletedKeepsTheRefresh()
+    {
+        QFETCH(FakeReply, offer);
+        RepositoryHarness h;
+        h.service.data().pollsBeforeApproval = 0;
+        h.repository->startDeviceLogin();
+        QTRY_COMPARE(h.repository->pairingStatus(), QStringLiteral("pending"));
+        QVERIFY(poll(h));
+        QTRY_COMPARE(h.repository->pairingStatus(), QStringLiteral("complete"));
+        QVERIFY(h.d().pairingTokenReceived);
+        const QVariantMap welcome = h.repository->welcome();
+        QCOMPARE(welcome.value(QStringLiteral("state")).toString(), QStringLiteral("not_eligible"));
+
+        h.server().enqueue("GET", QStringLiteral("/me/welcome-offer"), offer);
+        QCOMPARE(h.refreshAndWait(true), std::optional<bool>(true));
+        QCOMPARE(h.count("GET", QStringLiteral("/me/welcome-offer")), 2);
+        QCOMPARE(h.repository->error(), QString());
+        QCOMPARE(h.repository->welcome(), welcome);
+        QCOMPARE(h.repository->pairingStatus(), QStringLiteral("complete"));
+        QVERIFY(h.repository->authenticated());
+    }
+
     void providerSessionRefusedDuringPairingIsABootstrapError()
     {
         RepositoryHarness h;
