@@ -5,6 +5,7 @@
 #include "support/tempdatadir.h"
 
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -79,6 +80,20 @@ private slots:
         other.requestActivate();
         QTRY_COMPARE(context->contextProperty(QStringLiteral("desktopFocusedWindow")).value<QObject *>(),
                      static_cast<QObject *>(&other));
+    }
+
+    // Outside images (posters, the pairing QR code) decode within 48 MB.
+    void imageDecodingIsLimitedTo48Megabytes()
+    {
+        QImageReader::setAllocationLimit(256);
+        TempDataDir dir;
+        RepositoryOptions options;
+        options.dataDirectory = dir.path();
+        DesktopRepository repository(options);
+        QQmlApplicationEngine engine;
+        DesktopPlayer player;
+        installDesktop(engine, repository, player);
+        QCOMPARE(QImageReader::allocationLimit(), 48);
     }
 
     void developmentHostShowsItsWindow()

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QJsonArray>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -187,6 +188,36 @@ private slots:
         QVERIFY(!cancel.hasHeader("Authorization"));
         QCOMPARE(bodyOf(cancel), bodyOf(token));
         QVERIFY(h.service.data().pairings.value(0).cancelled);
+    }
+
+    void deviceRequestsCarryTheirLimits()
+    {
+        RepositoryHarness h;
+        h.server().enqueue("POST", startPath, FakeReply::hold());
+        h.repository->startDeviceLogin();
+        QNetworkReply *start = h.d().pendingPairingReply.data();
+        QVERIFY(start);
+        QCOMPARE(start->request().transferTimeout(), 15000);
+        QCOMPARE(start->request().attribute(QNetworkRequest::RedirectPolicyAttribute).toInt(),
+                 int(QNetworkRequest::ManualRedirectPolicy));
+        QCOMPARE(start->readBufferSize(), qint64(65536));
+        QTRY_COMPARE(h.server().heldCount(), 1);
+        QVERIFY(h.server().respondHeld("POST", startPath, FakeReply::json(validStart())));
+        QTRY_COMPARE(h.repository->pairingStatus(), QStringLiteral("pending"));
+
+        // The cancel request is sent at once and kept by nobody: find it on the manager.
+        h.repository->cancelDeviceLogin();
+        QNetworkReply *cancel = nullptr;
+        for (QNetworkReply *reply : h.d().network.findChildren<QNetworkReply *>()) {
+            if (reply->url().path() == cancelPath)
+                cancel = reply;
+        }
+        QVERIFY(cancel);
+        QCOMPARE(cancel->request().transferTimeout(), 5000);
+        QCOMPARE(cancel->request().attribute(QNetworkRequest::RedirectPolicyAttribute).toInt(),
+                 int(QNetworkRequest::ManualRedirectPolicy));
+        QCOMPARE(cancel->readBufferSize(), qint64(1024));
+        QTRY_COMPARE(h.count("POST", cancelPath), 1);
     }
 
     void installationIdIsLeftOutWhenItCannotBeKept()
