@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -608,9 +609,15 @@ private slots:
         h.server().enqueue("POST", startPath, FakeReply::json(validStart()).withDelay(200));
         h.repository->startDeviceLogin();
         QTRY_COMPARE(h.count("POST", startPath), 1);
+        QPointer<QNetworkReply> start = h.d().pendingPairingReply.data();
+        QVERIFY(start);
+        QSignalSpy ended(start.data(), &QNetworkReply::finished);
         h.repository->cancelDeviceLogin();
         QCOMPARE(h.repository->pairingStatus(), QString());
-        QTest::qWait(400);
+        // Whether aborted at once or answered after its delay, the reply has
+        // reached its finish handler before anything is checked.
+        QVERIFY(ended.count() == 1 || ended.wait(5000));
+        QCoreApplication::processEvents();
         QCOMPARE(h.repository->pairingStatus(), QString());
         QCOMPARE(h.repository->pairingCode(), QString());
         QVERIFY(!h.d().pairingPollTimer.isActive());
