@@ -139,15 +139,34 @@ private slots:
             QFileDevice::Permissions());
     }
 
+    // A damaged entry counts as older than every sound one.
+    void oldestEntryIsEvicted_data()
+    {
+        QTest::addColumn<bool>("newestDamaged");
+        QTest::addColumn<QString>("evicted");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("sound entries") << false << "m0" << "m1";
+        QTest::newRow("newest entry damaged") << true << "m1999" << "m0";
+    }
+
     void oldestEntryIsEvicted()
     {
+        QFETCH(bool, newestDamaged);
+        QFETCH(QString, evicted);
+        QFETCH(QString, kept);
         TempDataDir dir;
         fill(dir, 2000);
+        if (newestDamaged) {
+            QJsonObject object = stored(dir);
+            object.insert(progressKey(movie(QStringLiteral("m1999"))),
+                QJsonObject{{QStringLiteral("position"), -1}, {QStringLiteral("updatedAt"), 5000000}});
+            QVERIFY(dir.write(QStringLiteral("progress.json"), QJsonDocument(object).toJson(QJsonDocument::Compact)));
+        }
         QVERIFY(saveProgressEntry(dir.path(), movie(QStringLiteral("new")), 1000, 100000, 5000));
         const QJsonObject object = stored(dir);
         QCOMPARE(object.size(), 2000);
-        QVERIFY(!object.contains(progressKey(movie(QStringLiteral("m0")))));
-        QVERIFY(object.contains(progressKey(movie(QStringLiteral("m1")))));
+        QVERIFY(!object.contains(progressKey(movie(evicted))));
+        QVERIFY(object.contains(progressKey(movie(kept))));
         QVERIFY(object.contains(progressKey(movie(QStringLiteral("new")))));
     }
 
@@ -350,24 +369,6 @@ private slots:
         QCOMPARE(resumePosition(dir.path(), movie(QStringLiteral("sound"))), qint64(2000));
         QCOMPARE(resumePosition(dir.path(), movie(QStringLiteral("new"))), qint64(500));
         QCOMPARE(resumePosition(dir.path(), damagedMovie), qint64(0));
-    }
-
-    void damagedEntriesAreEvictedFirst()
-    {
-        TempDataDir dir;
-        fill(dir, 2000);
-        QJsonObject object = stored(dir);
-        // The newest entry of the file, but with a position no count can hold.
-        object.insert(progressKey(movie(QStringLiteral("m1999"))),
-            QJsonObject{{QStringLiteral("position"), -1}, {QStringLiteral("updatedAt"), 5000000}});
-        QVERIFY(dir.write(QStringLiteral("progress.json"), QJsonDocument(object).toJson(QJsonDocument::Compact)));
-
-        QVERIFY(saveProgressEntry(dir.path(), movie(QStringLiteral("new")), 1000, 100000, 6000000));
-        const QJsonObject after = stored(dir);
-        QCOMPARE(after.size(), 2000);
-        QVERIFY(!after.contains(progressKey(movie(QStringLiteral("m1999")))));
-        QVERIFY(after.contains(progressKey(movie(QStringLiteral("m0")))));
-        QVERIFY(after.contains(progressKey(movie(QStringLiteral("new")))));
     }
 
     void latestEpisodeOfASeries()
