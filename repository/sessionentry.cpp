@@ -26,8 +26,13 @@ void DesktopRepository::restore()
 
 void DesktopRepository::refresh()
 {
+    // The account refresh notifies only when busy turns on, so a cleared
+    // error or series flag is announced here.
+    const bool visibleChange = d->detailLoading || !d->errorText.isEmpty();
     d->detailLoading = false;
     d->errorText.clear();
+    if (visibleChange)
+        emit stateChanged();
     d->refreshAccount(true, {});
 }
 
