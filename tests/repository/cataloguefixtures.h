@@ -159,6 +159,13 @@ inline std::optional<bool> ensureAndWait(RepositoryHarness &h, const QString &ki
     return *answer;
 }
 
+// The debounce then waits for fireTimer alone, however long the test runs
+// the event loop meanwhile.
+inline void holdDebounce(RepositoryHarness &h)
+{
+    h.d().rebuildTimer.setInterval(24 * 3600 * 1000);
+}
+
 // Waits until the page tasks started so far have delivered and no catalogue
 // load runs.
 inline bool settlePage(RepositoryHarness &h)

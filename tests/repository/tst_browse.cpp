@@ -181,6 +181,7 @@ private slots:
         serveCatalogue(h.service);
         QVERIFY(openRoute(h, QStringLiteral("movies")));
         const int revision = h.repository->browseRevision();
+        holdDebounce(h);
         {
             WorkerPoolBlock block;
             h.repository->setQuery(QStringLiteral("film 1"));
