@@ -1,9 +1,11 @@
 // Reading a catalogue cache entry: the envelope, every row's checks and, for
 // live channels, the line-up.
 #include "repository/cataloguetasks.h"
-#include "store/localfiles.h"
 #include "store/metadatacache.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstddef>
@@ -47,8 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     constexpr qint64 now = 1700000000000;
     // The same bytes as the entry of both kinds.
     for (const QString &kind : {QStringLiteral("movie"), QStringLiteral("live")}) {
-        if (writeFileAtomically(cachePath(dir.path(), scope, catalogCacheName(kind)), input))
+        // A plain write: an atomic one syncs to disk, which only slows the runs.
+        const QString path = cachePath(dir.path(), scope, catalogCacheName(kind));
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(input) == input.size()) {
+            file.close();
             checkEntry(dir.path(), scope, kind, now);
+        }
     }
     return 0;
 }
