@@ -113,8 +113,7 @@ void DesktopRepository::Private::catalogReplyArrived(const std::shared_ptr<Catal
         return;
     }
 
-    const QList<std::function<void(bool)>> waiters = catalogWaiters.take(load.kind);
-    loading = !catalogWaiters.isEmpty();
+    const QList<std::function<void(bool)>> waiters = takeCatalogWaiters(load.kind);
     errorText = catalogueFailedMessage();
     notify();
     releaseInBackground(std::exchange(pair->categories, {}), std::exchange(pair->streams, {}));
@@ -145,17 +144,10 @@ void DesktopRepository::Private::catalogWorkerFinished(const CatalogLoad &load, 
 
 void DesktopRepository::Private::finishCatalogLoad(const CatalogLoad &load, bool ok, CatalogRows rows)
 {
-    if (ok) {
-        LiveAliases aliases = std::exchange(rows.aliases, {});
-        installCatalog(load.kind, std::move(rows));
-        if (isLive(load.kind))
-            releaseInBackground(std::exchange(liveAliases, std::move(aliases)));
-        catalogLoadedAt.insert(load.kind, options.wallClock());
-        resolveLibrary();
-    }
+    if (ok)
+        installLoadedCatalog(load.kind, std::move(rows), options.wallClock());
 
-    const QList<std::function<void(bool)>> waiters = catalogWaiters.take(load.kind);
-    loading = !catalogWaiters.isEmpty();
+    const QList<std::function<void(bool)>> waiters = takeCatalogWaiters(load.kind);
     if (ok) {
         errorText.clear();
     } else {
@@ -186,9 +178,7 @@ void DesktopRepository::Private::catalogCacheLoaded(const CatalogLoad &load, Cat
         return;
     }
 
-    const QList<std::function<void(bool)>> waiters = catalogWaiters.take(load.kind);
-    loading = !catalogWaiters.isEmpty();
-
+    const QList<std::function<void(bool)>> waiters = takeCatalogWaiters(load.kind);
     if (!result.hit) {
         // The first waiter starts the provider load; the others join it.
         if (waiters.isEmpty())
@@ -199,12 +189,7 @@ void DesktopRepository::Private::catalogCacheLoaded(const CatalogLoad &load, Cat
     }
 
     releaseInBackground(std::move(result.beforeLineup));
-    LiveAliases aliases = std::exchange(result.installed.aliases, {});
-    installCatalog(load.kind, std::move(result.installed));
-    catalogLoadedAt.insert(load.kind, result.saved);
-    if (isLive(load.kind))
-        releaseInBackground(std::exchange(liveAliases, std::move(aliases)));
-    resolveLibrary();
+    installLoadedCatalog(load.kind, std::move(result.installed), result.saved);
     for (const auto &waiter : waiters)
         waiter(true);
     if (options.wallClock() - result.saved >= catalogReloadAgeMs)
@@ -229,6 +214,23 @@ void DesktopRepository::Private::relineLiveCatalog(const CatalogLoad &load, QLis
                   releaseInBackground(std::move(result.beforeLineup));
                   install(std::move(result.installed));
               });
+}
+
+QList<std::function<void(bool)>> DesktopRepository::Private::takeCatalogWaiters(const QString &kind)
+{
+    QList<std::function<void(bool)>> waiters = catalogWaiters.take(kind);
+    loading = !catalogWaiters.isEmpty();
+    return waiters;
+}
+
+void DesktopRepository::Private::installLoadedCatalog(const QString &kind, CatalogRows rows, qint64 loadedAt)
+{
+    LiveAliases aliases = std::exchange(rows.aliases, {});
+    installCatalog(kind, std::move(rows));
+    if (isLive(kind))
+        releaseInBackground(std::exchange(liveAliases, std::move(aliases)));
+    catalogLoadedAt.insert(kind, loadedAt);
+    resolveLibrary();
 }
 
 void DesktopRepository::Private::installCatalog(const QString &kind, CatalogRows rows)

@@ -1,5 +1,6 @@
 #include "repository/cataloguetasks.h"
 
+#include "catalog/pages.h"
 #include "catalog/primitives.h"
 #include "catalog/references.h"
 #include "catalog/rows.h"
@@ -17,15 +18,6 @@ constexpr qsizetype maximumCachedRows = 50000;
 bool isLive(const QString &kind)
 {
     return kind == QLatin1String("live");
-}
-
-QVariantList variantList(const QList<CatalogItem> &rows)
-{
-    QVariantList list;
-    list.reserve(rows.size());
-    for (const CatalogItem &row : rows)
-        list.append(row);
-    return list;
 }
 
 } // namespace
@@ -67,9 +59,9 @@ CatalogRows installableRows(const QString &kind, const QList<CatalogItem> &rows,
 {
     CatalogRows result;
     if (isLive(kind))
-        result.rows = variantList(buildLiveLineup(rows, excludedLiveIds, &result.aliases));
+        result.rows = catalogItemList(buildLiveLineup(rows, excludedLiveIds, &result.aliases));
     else
-        result.rows = variantList(rows);
+        result.rows = catalogItemList(rows);
     result.index = buildCatalogIndex(result.rows);
     return result;
 }

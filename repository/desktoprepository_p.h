@@ -170,6 +170,10 @@ public:
     // began, then hands the rows on.
     void relineLiveCatalog(const CatalogLoad &load, QList<CatalogItem> beforeLineup,
                            std::function<void(CatalogRows)> install);
+    // Takes the kind's waiters; the loading flag then says whether any kind still waits.
+    QList<std::function<void(bool)>> takeCatalogWaiters(const QString &kind);
+    // Installs the rows with their aliases and load time and resolves the library against them.
+    void installLoadedCatalog(const QString &kind, CatalogRows rows, qint64 loadedAt);
     void installCatalog(const QString &kind, CatalogRows rows);
     QVariantMap catalogItemById(const QString &kind, const QString &id) const;
     QVariantList allCatalogItems() const;

@@ -159,13 +159,6 @@ inline std::optional<bool> ensureAndWait(RepositoryHarness &h, const QString &ki
     return *answer;
 }
 
-// The debounce then waits for fireTimer alone, however long the test runs
-// the event loop meanwhile.
-inline void holdDebounce(RepositoryHarness &h)
-{
-    h.d().rebuildTimer.setInterval(24 * 3600 * 1000);
-}
-
 // Waits until the page tasks started so far have delivered and no catalogue
 // load runs.
 inline bool settlePage(RepositoryHarness &h)
@@ -174,4 +167,24 @@ inline bool settlePage(RepositoryHarness &h)
         return false;
     drainWorkers();
     return true;
+}
+
+// Signs in on a route and lets its loads and first pages arrive.
+inline bool openRoute(RepositoryHarness &h, const QString &route)
+{
+    h.repository->navigate(route);
+    return h.signIn() && settlePage(h);
+}
+
+// Runs the debounced rebuild now, as the timer would.
+inline bool fireDebounce(RepositoryHarness &h)
+{
+    return fireTimer(h.d().rebuildTimer, [&] { h.d().rebuildBrowsePage(); });
+}
+
+// The debounce then waits for fireTimer alone, however long the test runs
+// the event loop meanwhile.
+inline void holdDebounce(RepositoryHarness &h)
+{
+    h.d().rebuildTimer.setInterval(24 * 3600 * 1000);
 }

@@ -25,19 +25,6 @@ QStringList facetIds(const QVariantList &facets)
     return rowIds(facets);
 }
 
-// Signs in on a route and lets its loads and first pages arrive.
-bool openRoute(RepositoryHarness &h, const QString &route)
-{
-    h.repository->navigate(route);
-    return h.signIn() && settlePage(h);
-}
-
-// Runs the debounced rebuild now, as the timer would.
-bool fireDebounce(RepositoryHarness &h)
-{
-    return fireTimer(h.d().rebuildTimer, [&] { h.d().rebuildBrowsePage(); });
-}
-
 } // namespace
 
 class TestBrowse : public QObject

@@ -41,17 +41,11 @@ bool openRouteWithAnalytics(RepositoryHarness &h, const QString &route)
 {
     if (!waitFor([&] { return h.repository->analyticsAvailable(); }))
         return false;
-    h.repository->navigate(route);
-    if (!h.signIn() || !settlePage(h))
+    if (!openRoute(h, route))
         return false;
     h.d().analytics->attachAccount(h.d().session.accessToken, h.d().session.accountID);
     analyticsOf(h).tick();
     return waitFor([&] { return analyticsOf(h).queued() == 0 && !analyticsOf(h).uploadInFlight(); });
-}
-
-bool fireDebounce(RepositoryHarness &h)
-{
-    return fireTimer(h.d().rebuildTimer, [&] { h.d().rebuildBrowsePage(); });
 }
 
 } // namespace

@@ -9,12 +9,6 @@ namespace {
 
 const QString movie = QStringLiteral("movie");
 
-bool openRoute(RepositoryHarness &h, const QString &route)
-{
-    h.repository->navigate(route);
-    return h.signIn() && settlePage(h);
-}
-
 // Searches and waits for the answer; the spy holds every searchResolved.
 bool searchAndWait(RepositoryHarness &h, QSignalSpy &resolved, const QString &query)
 {
