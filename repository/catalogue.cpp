@@ -30,6 +30,14 @@ bool isLive(const QString &kind)
 
 struct DesktopRepository::Private::CatalogPair
 {
+    // A load dropped half-way (a source reset) still frees its lists off
+    // the GUI thread.
+    ~CatalogPair()
+    {
+        if (!categories.isEmpty() || !streams.isEmpty())
+            releaseInBackground(std::move(categories), std::move(streams));
+    }
+
     QJsonArray categories;
     QJsonArray streams;
     int remaining = 2;
@@ -116,7 +124,6 @@ void DesktopRepository::Private::catalogReplyArrived(const std::shared_ptr<Catal
     const QList<std::function<void(bool)>> waiters = takeCatalogWaiters(load.kind);
     errorText = catalogueFailedMessage();
     notify();
-    releaseInBackground(std::exchange(pair->categories, {}), std::exchange(pair->streams, {}));
     for (const auto &waiter : waiters)
         waiter(false);
 }
@@ -235,13 +242,11 @@ void DesktopRepository::Private::installLoadedCatalog(const QString &kind, Catal
 
 void DesktopRepository::Private::installCatalog(const QString &kind, CatalogRows rows)
 {
-    const quint64 startEpoch = catalogLoadEpoch.value(kind, analyticsEpoch);
-    if (startEpoch == 0 || startEpoch == analyticsEpoch) {
-        q->forwardAnalyticsEvent(QStringLiteral("catalog_page_loaded"),
-                                 {{QStringLiteral("content_type"), kind},
-                                  {QStringLiteral("result_count"), int(rows.rows.size())}},
-                                 startEpoch);
-    }
+    // Dropped when the load began in another analytics epoch.
+    q->forwardAnalyticsEvent(QStringLiteral("catalog_page_loaded"),
+                             {{QStringLiteral("content_type"), kind},
+                              {QStringLiteral("result_count"), int(rows.rows.size())}},
+                             catalogLoadEpoch.value(kind, analyticsEpoch));
     // The index was built by the worker that produced the rows; the rows they
     // replace are freed on a worker too.
     releaseInBackground(std::exchange(catalogRows[kind], std::move(rows.rows)),
