@@ -82,6 +82,12 @@ void DesktopRepository::Private::ensureCatalog(const QString &kind, bool force, 
     if (running != catalogWaiters.end()) {
         if (done)
             running->append(std::move(done));
+        // The flag holds while any kind loads, also after an account
+        // refresh's end has cleared it under a running load.
+        if (!loading) {
+            loading = true;
+            notify();
+        }
         return;
     }
     auto &waiters = catalogWaiters[kind];

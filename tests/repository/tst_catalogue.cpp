@@ -574,6 +574,26 @@ private slots:
         QVERIFY(h.d().catalogRows.isEmpty());
     }
 
+    void busyHoldsWhileALoadRunsAcrossAnAccountRefresh()
+    {
+        RepositoryHarness h;
+        serveCatalogue(h.service);
+        QVERIFY(signInWithoutLoads(h));
+        h.d().route = QStringLiteral("movies");
+        h.service.data().heldProviderActions = {QStringLiteral("get_vod_streams")};
+        h.d().ensureCatalog(movie, false, {});
+        QVERIFY(waitFor([&] { return h.service.heldProviderRequests(QStringLiteral("get_vod_streams")) == 1; }));
+
+        // The refresh's end clears the flag, and its route load joins the running load.
+        QCOMPARE(h.refreshAndWait(false), std::optional<bool>(true));
+        QVERIFY(h.repository->busy());
+        h.service.data().heldProviderActions.clear();
+        QVERIFY(h.service.releaseProviderAction(QStringLiteral("get_vod_streams")));
+        QVERIFY(h.settle());
+        QCOMPARE(h.d().catalogRows.value(movie).size(), 6);
+        QCOMPARE(h.service.providerCalls(QStringLiteral("get_vod_streams")), 1);
+    }
+
     void aLoadWithoutAValidGrantFailsAtOnce()
     {
         RepositoryHarness h;
