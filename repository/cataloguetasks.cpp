@@ -69,6 +69,15 @@ CatalogRows installableRows(const QString &kind, const QList<CatalogItem> &rows,
 QByteArray catalogCacheEnvelope(const QString &scope, const QList<CatalogItem> &rows, qint64 expiresAt,
                                 qint64 savedAt)
 {
+    QByteArray envelope;
+    if (encodeCacheEnvelopeOfMaps(scope, rows, QStringLiteral("_search"), expiresAt, savedAt, &envelope))
+        return envelope;
+    return catalogCacheEnvelopeThroughJson(scope, rows, expiresAt, savedAt);
+}
+
+QByteArray catalogCacheEnvelopeThroughJson(const QString &scope, const QList<CatalogItem> &rows, qint64 expiresAt,
+                                           qint64 savedAt)
+{
     if (scope.isEmpty() || savedAt >= expiresAt)
         return {};
     const QString searchKey = QStringLiteral("_search");

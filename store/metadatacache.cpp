@@ -1,5 +1,6 @@
 #include "store/metadatacache.h"
 
+#include "store/compactjson.h"
 #include "store/localfiles.h"
 
 #include <QDateTime>
@@ -44,6 +45,35 @@ QByteArray encodeCacheEnvelope(const QString &scope, const QVariant &value, qint
     envelope.insert(QLatin1String("value"), QJsonValue::fromVariant(value));
     QByteArray bytes = QJsonDocument(envelope).toJson(QJsonDocument::Compact);
     return bytes.size() > envelopeLimit ? QByteArray() : bytes;
+}
+
+bool encodeCacheEnvelopeOfMaps(const QString &scope, const QList<QVariantMap> &maps, const QString &skippedKey,
+    qint64 expiresAt, qint64 savedAt, QByteArray *envelope)
+{
+    if (scope.isEmpty() || savedAt >= expiresAt) {
+        *envelope = QByteArray();
+        return true;
+    }
+    // The members in the order the JSON library writes them: by key.
+    QByteArray bytes;
+    bytes.append("{\"expiresAt\":").append(QByteArray::number(expiresAt));
+    bytes.append(",\"savedAt\":").append(QByteArray::number(savedAt));
+    bytes.append(",\"scope\":");
+    CompactJson::appendString(bytes, scope);
+    bytes.append(",\"value\":[");
+    for (qsizetype i = 0; i < maps.size(); ++i) {
+        if (i > 0)
+            bytes.append(',');
+        if (!CompactJson::appendMap(bytes, maps.at(i), skippedKey))
+            return false;
+        if (bytes.size() > envelopeLimit) {
+            *envelope = QByteArray();
+            return true;
+        }
+    }
+    bytes.append("],\"version\":").append(QByteArray::number(envelopeVersion)).append('}');
+    *envelope = bytes.size() > envelopeLimit ? QByteArray() : std::move(bytes);
+    return true;
 }
 
 bool writeCache(const QString &directory, const QString &scope, const QString &name, const QVariant &value,

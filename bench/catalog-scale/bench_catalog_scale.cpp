@@ -59,7 +59,11 @@ namespace {
 const QStringList kinds{QStringLiteral("movie"), QStringLiteral("series"), QStringLiteral("live")};
 constexpr int excludedChannels = 1000;
 constexpr int firstLiveId = 900000; // both shapes number live rows from here
-constexpr int innerRepetitions = 5;
+// Repetitions inside a normalising child; ZENVARO_BENCH_REPETITIONS=1 makes
+// one pass, for a run under callgrind.
+const int innerRepetitions = std::max(1, qEnvironmentVariableIntValue("ZENVARO_BENCH_REPETITIONS") > 0
+                                             ? qEnvironmentVariableIntValue("ZENVARO_BENCH_REPETITIONS")
+                                             : 5);
 
 QTextStream out(stdout);
 
@@ -390,6 +394,51 @@ bool runChild(const Config &config, const QStringList &arguments, Figures &figur
 const std::map<QString, double> &startingFigures()
 {
     static const std::map<QString, double> figures{
+        {QStringLiteral("main/0/parse"), 178},
+        {QStringLiteral("main/0/rows"), 602},
+        {QStringLiteral("main/0/ratio"), 3.4},
+        {QStringLiteral("main/0/envelope"), 882},
+        {QStringLiteral("main/0/together"), 1820},
+        {QStringLiteral("main/0/peak"), 434},
+        {QStringLiteral("main/0-7/parse"), 209},
+        {QStringLiteral("main/0-7/rows"), 600},
+        {QStringLiteral("main/0-7/ratio"), 2.9},
+        {QStringLiteral("main/0-7/envelope"), 922},
+        {QStringLiteral("main/0-7/together"), 1212},
+        {QStringLiteral("main/0-7/peak"), 590},
+        {QStringLiteral("main/0-14/parse"), 198},
+        {QStringLiteral("main/0-14/rows"), 710},
+        {QStringLiteral("main/0-14/ratio"), 3.6},
+        {QStringLiteral("main/0-14/envelope"), 956},
+        {QStringLiteral("main/0-14/together"), 1521},
+        {QStringLiteral("main/0-14/peak"), 590},
+        {QStringLiteral("main/load/last_byte"), 67.6},
+        {QStringLiteral("main/load/after"), 1556},
+        {QStringLiteral("main/load/after_written"), 1443},
+        {QStringLiteral("main/load/stall"), 19.2},
+        {QStringLiteral("main/load/stall_written"), 75.9},
+        {QStringLiteral("main/load/cache_write"), 79.4},
+        {QStringLiteral("main/load/peak"), 626},
+        {QStringLiteral("main/load/peak_bare"), 613},
+        {QStringLiteral("main/load/resident_before"), 19.7},
+        {QStringLiteral("second/0/parse"), 103},
+        {QStringLiteral("second/0/rows"), 580},
+        {QStringLiteral("second/0/ratio"), 5.6},
+        {QStringLiteral("second/0/envelope"), 889},
+        {QStringLiteral("second/0/together"), 1683},
+        {QStringLiteral("second/0/peak"), 365},
+        {QStringLiteral("second/0-7/parse"), 122},
+        {QStringLiteral("second/0-7/rows"), 571},
+        {QStringLiteral("second/0-7/ratio"), 4.7},
+        {QStringLiteral("second/0-7/envelope"), 986},
+        {QStringLiteral("second/0-7/together"), 1026},
+        {QStringLiteral("second/0-7/peak"), 507},
+        {QStringLiteral("second/0-14/parse"), 85.3},
+        {QStringLiteral("second/0-14/rows"), 521},
+        {QStringLiteral("second/0-14/ratio"), 6.1},
+        {QStringLiteral("second/0-14/envelope"), 908},
+        {QStringLiteral("second/0-14/together"), 986},
+        {QStringLiteral("second/0-14/peak"), 507},
     };
     return figures;
 }
@@ -435,6 +484,7 @@ void measureShape(const Shape &shape, const std::vector<Config> &configs, int ru
             continue;
         }
         const QString prefix = shape.name.section(QLatin1Char(' '), 0, 0) + QLatin1Char('/') + config.cpus + QLatin1Char('/');
+    out.flush();
         const double parse = med(figures, "parse_ms");
         const double rows = med(figures, "rows_ms");
         out << "  -- " << config.name << " (" << med(figures, "installed_rows") << " rows installed)\n";
@@ -525,6 +575,9 @@ int main(int argc, char *argv[])
             return childNormalise(arguments.value(3));
         if (mode == QLatin1String("together"))
             return childTogether(arguments.value(3));
+        // The main shape's files alone, for profiling a child by hand.
+        if (mode == QLatin1String("write"))
+            return writeScaleCatalogue(arguments.value(3), makeScaleCatalogue(1)) ? 0 : 1;
         if (mode == QLatin1String("load"))
             return childLoad(QUrl(arguments.value(3)), arguments.value(4) == QLatin1String("1"));
         return 2;
