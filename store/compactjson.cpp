@@ -3,8 +3,7 @@
 #include <QLocale>
 
 #include <algorithm>
-
-namespace CompactJson {
+#include <cstring>
 
 namespace {
 
@@ -26,17 +25,40 @@ bool isPlainKey(const QString &key)
 
 } // namespace
 
-void appendString(QByteArray &out, QStringView text)
+char *CompactJsonWriter::room(qsizetype size)
 {
-    // Room for the worst case (every unit a six-byte escape, or three bytes
-    // of UTF-8), written through a pointer and cut back after.
-    const qsizetype start = out.size();
-    const qsizetype worst = start + 2 + text.size() * 6;
-    if (out.capacity() < worst)
-        out.reserve(std::max(worst, out.capacity() * 2));
-    out.resize(worst);
-    char *const begin = out.data();
-    char *cursor = begin + start;
+    if (m_used + size > m_bytes.size())
+        m_bytes.resize(std::max(m_used + size, m_bytes.size() * 2 + 4096));
+    return m_bytes.data() + m_used;
+}
+
+void CompactJsonWriter::appendRaw(const char *text, qsizetype size)
+{
+    std::memcpy(room(size), text, size_t(size));
+    m_used += size;
+}
+
+void CompactJsonWriter::appendInteger(qint64 number)
+{
+    char digits[24];
+    char *end = digits + sizeof(digits);
+    char *cursor = end;
+    quint64 magnitude = number < 0 ? 0 - quint64(number) : quint64(number);
+    do {
+        *--cursor = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude > 0);
+    if (number < 0)
+        *--cursor = '-';
+    appendRaw(cursor, end - cursor);
+}
+
+void CompactJsonWriter::appendString(QStringView text)
+{
+    // Room for the worst case: every unit a six-byte escape, or three bytes
+    // of UTF-8.
+    char *const begin = room(2 + text.size() * 6);
+    char *cursor = begin;
     *cursor++ = '"';
     const char16_t *units = text.utf16();
     const qsizetype size = text.size();
@@ -78,35 +100,40 @@ void appendString(QByteArray &out, QStringView text)
             *cursor++ = char(0x80 | ((code >> 6) & 0x3f));
             *cursor++ = char(0x80 | (code & 0x3f));
         } else {
-            // A lone surrogate: whatever the library's encoder makes of it.
-            const QByteArray encoded = QStringView(units + i, 1).toUtf8();
-            for (const char byte : encoded)
-                *cursor++ = byte;
+            // A lone surrogate is escaped, as the library does.
+            *cursor++ = '\\';
+            *cursor++ = 'u';
+            *cursor++ = hexDigit(u >> 12);
+            *cursor++ = hexDigit((u >> 8) & 0xf);
+            *cursor++ = hexDigit((u >> 4) & 0xf);
+            *cursor++ = hexDigit(u & 0xf);
         }
     }
     *cursor++ = '"';
-    out.resize(cursor - begin);
+    m_used += cursor - begin;
 }
 
-bool appendScalar(QByteArray &out, const QVariant &value)
+bool CompactJsonWriter::appendScalar(const QVariant &value)
 {
     switch (value.typeId()) {
     case QMetaType::QString:
-        appendString(out, *static_cast<const QString *>(value.constData()));
+        appendString(*static_cast<const QString *>(value.constData()));
         return true;
     case QMetaType::Bool:
-        out.append(value.toBool() ? "true" : "false");
+        value.toBool() ? appendRaw("true", 4) : appendRaw("false", 5);
         return true;
     case QMetaType::Int:
     case QMetaType::LongLong:
-        out.append(QByteArray::number(value.toLongLong()));
+        appendInteger(value.toLongLong());
         return true;
     case QMetaType::Double: {
         const double number = value.toDouble();
-        if (qIsFinite(number))
-            out.append(QByteArray::number(number, 'g', QLocale::FloatingPointShortest));
-        else
-            out.append("null");
+        if (qIsFinite(number)) {
+            const QByteArray text = QByteArray::number(number, 'g', QLocale::FloatingPointShortest);
+            appendRaw(text.constData(), text.size());
+        } else {
+            appendRaw("null", 4);
+        }
         return true;
     }
     default:
@@ -114,9 +141,9 @@ bool appendScalar(QByteArray &out, const QVariant &value)
     }
 }
 
-bool appendMap(QByteArray &out, const QVariantMap &map, const QString &skippedKey)
+bool CompactJsonWriter::appendMap(const QVariantMap &map, const QString &skippedKey)
 {
-    out.append('{');
+    appendRaw("{", 1);
     bool first = true;
     for (auto field = map.constBegin(); field != map.constEnd(); ++field) {
         if (field.key() == skippedKey)
@@ -124,15 +151,20 @@ bool appendMap(QByteArray &out, const QVariantMap &map, const QString &skippedKe
         if (!isPlainKey(field.key()))
             return false;
         if (!first)
-            out.append(',');
+            appendRaw(",", 1);
         first = false;
-        appendString(out, field.key());
-        out.append(':');
-        if (!appendScalar(out, field.value()))
+        appendString(field.key());
+        appendRaw(":", 1);
+        if (!appendScalar(field.value()))
             return false;
     }
-    out.append('}');
+    appendRaw("}", 1);
     return true;
 }
 
-} // namespace CompactJson
+QByteArray CompactJsonWriter::take()
+{
+    m_bytes.truncate(m_used);
+    m_used = 0;
+    return std::exchange(m_bytes, QByteArray());
+}

@@ -55,24 +55,28 @@ bool encodeCacheEnvelopeOfMaps(const QString &scope, const QList<QVariantMap> &m
         return true;
     }
     // The members in the order the JSON library writes them: by key.
-    QByteArray bytes;
-    bytes.append("{\"expiresAt\":").append(QByteArray::number(expiresAt));
-    bytes.append(",\"savedAt\":").append(QByteArray::number(savedAt));
-    bytes.append(",\"scope\":");
-    CompactJson::appendString(bytes, scope);
-    bytes.append(",\"value\":[");
+    CompactJsonWriter writer;
+    writer.appendRaw("{\"expiresAt\":");
+    writer.appendInteger(expiresAt);
+    writer.appendRaw(",\"savedAt\":");
+    writer.appendInteger(savedAt);
+    writer.appendRaw(",\"scope\":");
+    writer.appendString(scope);
+    writer.appendRaw(",\"value\":[");
     for (qsizetype i = 0; i < maps.size(); ++i) {
         if (i > 0)
-            bytes.append(',');
-        if (!CompactJson::appendMap(bytes, maps.at(i), skippedKey))
+            writer.appendRaw(",", 1);
+        if (!writer.appendMap(maps.at(i), skippedKey))
             return false;
-        if (bytes.size() > envelopeLimit) {
+        if (writer.size() > envelopeLimit) {
             *envelope = QByteArray();
             return true;
         }
     }
-    bytes.append("],\"version\":").append(QByteArray::number(envelopeVersion)).append('}');
-    *envelope = bytes.size() > envelopeLimit ? QByteArray() : std::move(bytes);
+    writer.appendRaw("],\"version\":");
+    writer.appendInteger(envelopeVersion);
+    writer.appendRaw("}", 1);
+    *envelope = writer.size() > envelopeLimit ? QByteArray() : writer.take();
     return true;
 }
 

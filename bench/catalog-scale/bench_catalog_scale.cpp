@@ -156,7 +156,7 @@ int childNormalise(const QString &dataDir)
     const QSet<QString> excluded = excludedLiveIds();
     const QString scope = QStringLiteral("bench:1");
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    std::vector<double> parses, rows, envelopes;
+    std::vector<double> parses, rows, rowsAlone, envelopes;
     qsizetype installed = 0;
     for (int run = 0; run < innerRepetitions; ++run) {
         QElapsedTimer timer;
@@ -167,11 +167,16 @@ int childNormalise(const QString &dataDir)
         std::vector<QList<CatalogItem>> built;
         std::vector<CatalogRows> lined;
         timer.start();
+        double alone = 0;
         for (int i = 0; i < 3; ++i) {
+            QElapsedTimer part;
+            part.start();
             built.push_back(buildCatalogRows(kinds.at(i), parsed.lists[i * 2 + 1], parsed.lists[i * 2], scope));
+            alone += msSince(part);
             lined.push_back(installableRows(kinds.at(i), built.back(), excluded));
         }
         rows.push_back(msSince(timer));
+        rowsAlone.push_back(alone);
         installed = 0;
         for (const CatalogRows &kind : lined)
             installed += kind.rows.size();
@@ -186,6 +191,7 @@ int childNormalise(const QString &dataDir)
     }
     report("parse_ms", median(parses));
     report("rows_ms", median(rows));
+    report("rows_alone_ms", median(rowsAlone));
     report("envelope_ms", median(envelopes));
     report("installed_rows", double(installed));
     return 0;
@@ -492,6 +498,8 @@ void measureShape(const Shape &shape, const std::vector<Config> &configs, int ru
                  QString());
         printRow(prefix + QStringLiteral("rows"), QStringLiteral("rows, line-up and index of the three kinds, ms"), rows,
                  QString());
+        printRow(prefix + QStringLiteral("rows_alone"), QStringLiteral("  of which buildCatalogRows, ms"),
+                 med(figures, "rows_alone_ms"), QString());
         printRow(prefix + QStringLiteral("ratio"), QStringLiteral("  the same against the bare parse, x"),
                  parse > 0 ? rows / parse : -1, config.cpus == QLatin1String("0") ? QStringLiteral("at most 2x on 1 core")
                                                                                   : QString());
