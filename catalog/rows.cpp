@@ -537,15 +537,15 @@ const QSet<QString> &movieCategoryWhitelist()
     return whitelist;
 }
 
-QList<CatalogItem> buildCatalogRows(const QString &kind, const QJsonArray &streams,
-                                    const QJsonArray &categories, const QString &scope)
-{
-    const bool live = kind == QLatin1String("live");
-    const bool movie = kind == QLatin1String("movie");
-    const bool series = kind == QLatin1String("series");
-    if ((!live && !movie && !series) || streams.size() > catalogLimit || categories.size() > catalogLimit)
-        throw std::runtime_error("catalog limit");
+namespace {
 
+// The rows of the stream objects, which are dropped one by one as their rows
+// are built: when the caller let go of the list, each object's memory goes
+// as soon as its row exists.
+QList<CatalogItem> buildRows(const QString &kind, std::vector<QJsonObject> streams, const QJsonArray &categories,
+                             const QString &scope)
+{
+    const bool movie = kind == QLatin1String("movie");
     Categories known;
     for (const QJsonValue element : categories) {
         const QJsonObject category = element.toObject();
@@ -568,15 +568,17 @@ QList<CatalogItem> buildCatalogRows(const QString &kind, const QJsonArray &strea
 
     // Every row on its own, in chunks on several cores; then, in stream
     // order, the first row of each id is kept.
-    const qsizetype count = streams.size();
+    const qsizetype count = qsizetype(streams.size());
     const qsizetype chunks = ParallelScan::chunkCount(count);
-    std::vector<std::vector<BuiltRow>> built(size_t(std::max<qsizetype>(chunks, 0)));
+    std::vector<std::vector<BuiltRow>> built(static_cast<size_t>(std::max<qsizetype>(chunks, 0)));
     ParallelScan::run(count, chunks, [&](qsizetype chunk, qsizetype begin, qsizetype end) {
         RowBuilder builder(kind, scope, known, chunks > 1);
         std::vector<BuiltRow> &rows = built[size_t(chunk)];
         rows.reserve(size_t(end - begin));
-        for (qsizetype i = begin; i < end; ++i)
-            builder.build(streams.at(i).toObject(), rows);
+        for (qsizetype i = begin; i < end; ++i) {
+            builder.build(streams[size_t(i)], rows);
+            streams[size_t(i)] = QJsonObject();
+        }
     });
 
     QList<CatalogItem> rows;
@@ -587,10 +589,43 @@ QList<CatalogItem> buildCatalogRows(const QString &kind, const QJsonArray &strea
             if (emitted.insert(row.id))
                 rows.append(std::move(row.item));
         }
-        // Freed chunk by chunk, so that rows and their copies do not pile up.
         std::vector<BuiltRow>().swap(chunk);
     }
     return rows;
+}
+
+void checkLimits(const QString &kind, const QJsonArray &streams, const QJsonArray &categories)
+{
+    if ((kind != QLatin1String("live") && kind != QLatin1String("movie") && kind != QLatin1String("series"))
+        || streams.size() > catalogLimit || categories.size() > catalogLimit)
+        throw std::runtime_error("catalog limit");
+}
+
+std::vector<QJsonObject> streamObjects(const QJsonArray &streams)
+{
+    std::vector<QJsonObject> objects;
+    objects.reserve(size_t(streams.size()));
+    for (const QJsonValue element : streams)
+        objects.push_back(element.toObject());
+    return objects;
+}
+
+} // namespace
+
+QList<CatalogItem> buildCatalogRows(const QString &kind, const QJsonArray &streams,
+                                    const QJsonArray &categories, const QString &scope)
+{
+    checkLimits(kind, streams, categories);
+    return buildRows(kind, streamObjects(streams), categories, scope);
+}
+
+QList<CatalogItem> buildCatalogRows(const QString &kind, QJsonArray &&streams, const QJsonArray &categories,
+                                    const QString &scope)
+{
+    checkLimits(kind, streams, categories);
+    std::vector<QJsonObject> objects = streamObjects(streams);
+    streams = QJsonArray();
+    return buildRows(kind, std::move(objects), categories, scope);
 }
 
 QString sanitizeArtworkUrl(const QJsonValue &value)

@@ -8,6 +8,7 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QtConcurrent>
 
 #include <exception>
 
@@ -99,13 +100,16 @@ CatalogLoadResult normalizeCatalog(const QString &kind, QJsonArray categories, Q
 {
     CatalogLoadResult result;
     try {
-        QList<CatalogItem> rows = buildCatalogRows(kind, streams, categories, scope);
-        // The parsed provider lists are no longer needed; they go here, off
-        // the GUI thread.
-        streams = QJsonArray();
+        // The stream list goes object by object as its rows are built, here,
+        // off the GUI thread.
+        QList<CatalogItem> rows = buildCatalogRows(kind, std::move(streams), categories, scope);
         categories = QJsonArray();
-        result.cache = catalogCacheEnvelope(scope, rows, expiresAt, now);
+        // The cache envelope is written beside the line-up and index; both
+        // only read the rows.
+        QFuture<QByteArray> envelope = QtConcurrent::run(
+            [&rows, &scope, expiresAt, now] { return catalogCacheEnvelope(scope, rows, expiresAt, now); });
         result.installed = installableRows(kind, rows, excludedLiveIds);
+        result.cache = envelope.result();
         if (isLive(kind))
             result.beforeLineup = std::move(rows);
         result.ok = true;

@@ -79,7 +79,8 @@ QByteArray catalogCacheEnvelopeThroughJson(const QString &scope, const QList<Cat
                                            qint64 savedAt);
 
 // Builds the kind's rows from the two provider lists (consumed, and released
-// on the calling thread). A normaliser failure gives a result that is not ok.
+// on the calling thread as the rows are built: pass the only copies). A
+// normaliser failure gives a result that is not ok.
 CatalogLoadResult normalizeCatalog(const QString &kind, QJsonArray categories, QJsonArray streams,
                                    const QString &scope, const QSet<QString> &excludedLiveIds, qint64 expiresAt,
                                    qint64 now);

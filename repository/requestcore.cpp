@@ -131,10 +131,12 @@ void DesktopRepository::Private::requestFinished(QNetworkReply *reply, quint64 g
     // wipes the very bytes that were received.
     auto *watcher = new QFutureWatcher<QJsonDocument>(q);
     QObject::connect(watcher, &QFutureWatcherBase::finished, q, [this, watcher, generation, status, callback] {
-        const QJsonDocument document = watcher->result();
+        // Taken, not copied: the watcher keeps no reference to the parsed
+        // tree, which its reader may free on another thread.
+        QJsonDocument document = watcher->future().takeResult();
         watcher->deleteLater();
         if (generation == sessionGeneration)
-            callback(status, document);
+            callback(status, std::move(document));
     });
     watcher->setFuture(QtConcurrent::run([bytes = std::move(*buffer)]() mutable { return parseBoundedJson(bytes); }));
 }

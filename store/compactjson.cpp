@@ -165,6 +165,8 @@ bool CompactJsonWriter::appendMap(const QVariantMap &map, const QString &skipped
 QByteArray CompactJsonWriter::take()
 {
     m_bytes.truncate(m_used);
+    // The room grew by doubling; what is kept holds the text alone.
+    m_bytes.squeeze();
     m_used = 0;
     return std::exchange(m_bytes, QByteArray());
 }

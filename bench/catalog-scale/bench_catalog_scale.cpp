@@ -23,6 +23,7 @@
 #include "catalog/rows.h"
 #include "repository/cataloguetasks.h"
 #include "repository/desktoprepository_p.h"
+#include "repository/jsonbounds.h"
 #include "scalecatalogue.h"
 #include "store/localfiles.h"
 #include "store/metadatacache.h"
@@ -45,6 +46,7 @@
 #include <QTimer>
 #include <QtConcurrent>
 
+#include <malloc.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -94,6 +96,12 @@ qint64 statusKiB(const char *field)
             return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
     }
     return 0;
+}
+
+size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 double msSince(const QElapsedTimer &timer)
@@ -156,13 +164,23 @@ int childNormalise(const QString &dataDir)
     const QSet<QString> excluded = excludedLiveIds();
     const QString scope = QStringLiteral("bench:1");
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    std::vector<double> parses, rows, rowsAlone, envelopes;
+    std::vector<double> parses, boundedParses, rows, rowsAlone, envelopes;
     qsizetype installed = 0;
     for (int run = 0; run < innerRepetitions; ++run) {
         QElapsedTimer timer;
         timer.start();
         ParsedLists parsed = parseAll(bytes);
         parses.push_back(msSince(timer));
+        {
+            // The request core's parse: the structural scan, then the library.
+            ProviderBytes copies = bytes;
+            timer.start();
+            for (QByteArray &list : copies.lists) {
+                list.detach();
+                parseBoundedJson(list);
+            }
+            boundedParses.push_back(msSince(timer));
+        }
 
         std::vector<QList<CatalogItem>> built;
         std::vector<CatalogRows> lined;
@@ -190,6 +208,7 @@ int childNormalise(const QString &dataDir)
             std::fprintf(stderr, "bench_catalog_scale: empty cache envelopes\n");
     }
     report("parse_ms", median(parses));
+    report("bounded_parse_ms", median(boundedParses));
     report("rows_ms", median(rows));
     report("rows_alone_ms", median(rowsAlone));
     report("envelope_ms", median(envelopes));
@@ -205,23 +224,31 @@ int childTogether(const QString &dataDir)
     const QString scope = QStringLiteral("bench:1");
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     ParsedLists parsed;
+    const size_t heapBefore = heapInUse();
     {
         const ProviderBytes bytes = readProviderBytes(dataDir);
         parsed = parseAll(bytes);
     }
+    report("trees_mib", double(heapInUse() - heapBefore) / 1048576.0);
     QElapsedTimer timer;
     timer.start();
     QList<QFuture<CatalogLoadResult>> tasks;
     for (int i = 0; i < 3; ++i) {
-        tasks.append(QtConcurrent::run(normalizeCatalog, kinds.at(i), std::exchange(parsed.lists[i * 2], {}),
-                                       std::exchange(parsed.lists[i * 2 + 1], {}), scope, excluded, now + 3600000,
-                                       now));
+        tasks.append(QtConcurrent::run([kind = kinds.at(i), categories = std::exchange(parsed.lists[i * 2], {}),
+                                        streams = std::exchange(parsed.lists[i * 2 + 1], {}), &scope, &excluded,
+                                        now]() mutable {
+            return normalizeCatalog(kind, std::move(categories), std::move(streams), scope, excluded, now + 3600000,
+                                    now);
+        }));
     }
     std::vector<CatalogLoadResult> results;
     for (QFuture<CatalogLoadResult> &task : tasks)
         results.push_back(task.result());
     report("together_ms", msSince(timer));
     report("together_peak_mib", statusKiB("VmHWM:") / 1024.0);
+    results.erase(results.begin() + 1, results.end()); // the movie rows alone stay
+    malloc_trim(0);
+    report("movie_rows_heap_mib", double(heapInUse() - heapBefore) / 1048576.0);
     return 0;
 }
 
@@ -323,8 +350,10 @@ int childLoad(const QUrl &base, bool writable)
     bool allOk = true;
     double installedMs = -1;
     StallProbe probe(clock);
+    std::map<QString, double> installedAt;
     for (const QString &kind : kinds) {
-        d.ensureCatalog(kind, false, [&](bool ok) {
+        d.ensureCatalog(kind, false, [&, kind](bool ok) {
+            installedAt[kind] = msSince(clock);
             allOk = allOk && ok;
             if (++installed == 3)
                 installedMs = msSince(clock);
@@ -338,6 +367,8 @@ int childLoad(const QUrl &base, bool writable)
     }
     report("load_last_byte_ms", lastByteMs);
     report("load_after_last_byte_ms", installedMs - lastByteMs);
+    for (const auto &[kind, at] : installedAt)
+        std::fprintf(stderr, "  %s installed %.1f ms after the last byte\n", qPrintable(kind), at - lastByteMs);
     report("load_stall_ms", probe.longestStallMs());
     report("load_peak_mib", statusKiB("VmHWM:") / 1024.0);
     report("load_resident_before_mib", residentBefore / 1024.0);
@@ -496,6 +527,8 @@ void measureShape(const Shape &shape, const std::vector<Config> &configs, int ru
         out << "  -- " << config.name << " (" << med(figures, "installed_rows") << " rows installed)\n";
         printRow(prefix + QStringLiteral("parse"), QStringLiteral("bare QJsonDocument parse of the six lists, ms"), parse,
                  QString());
+        printRow(prefix + QStringLiteral("bounded_parse"), QStringLiteral("  the request core's bounded parse of them, ms"),
+                 med(figures, "bounded_parse_ms"), QString());
         printRow(prefix + QStringLiteral("rows"), QStringLiteral("rows, line-up and index of the three kinds, ms"), rows,
                  QString());
         printRow(prefix + QStringLiteral("rows_alone"), QStringLiteral("  of which buildCatalogRows, ms"),
