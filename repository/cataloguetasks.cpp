@@ -10,6 +10,8 @@
 #include <QJsonValue>
 #include <QtConcurrent>
 
+#include <algorithm>
+#include <atomic>
 #include <exception>
 
 namespace {
@@ -70,10 +72,25 @@ CatalogRows installableRows(const QString &kind, const QList<CatalogItem> &rows,
 QByteArray catalogCacheEnvelope(const QString &scope, const QList<CatalogItem> &rows, qint64 expiresAt,
                                 qint64 savedAt)
 {
-    QByteArray envelope;
-    if (encodeCacheEnvelopeOfMaps(scope, rows, QStringLiteral("_search"), expiresAt, savedAt, &envelope))
-        return envelope;
-    return catalogCacheEnvelopeThroughJson(scope, rows, expiresAt, savedAt);
+    if (scope.isEmpty() || savedAt >= expiresAt)
+        return {};
+    // Parts of a few thousand rows each, written on the threads of the pool
+    // and joined in order.
+    constexpr qsizetype rowsPerPart = 4096;
+    QList<qsizetype> starts;
+    for (qsizetype start = 0; start < rows.size(); start += rowsPerPart)
+        starts.append(start);
+    const QString searchKey = QStringLiteral("_search");
+    std::atomic<bool> written{true};
+    const QList<QByteArray> parts = QtConcurrent::blockingMapped(starts, [&](qsizetype start) {
+        QByteArray text;
+        if (!cacheValueElements(rows, start, std::min(rows.size(), start + rowsPerPart), searchKey, &text))
+            written = false;
+        return text;
+    });
+    if (!written)
+        return catalogCacheEnvelopeThroughJson(scope, rows, expiresAt, savedAt);
+    return encodeCacheEnvelopeOfElements(scope, parts, expiresAt, savedAt);
 }
 
 QByteArray catalogCacheEnvelopeThroughJson(const QString &scope, const QList<CatalogItem> &rows, qint64 expiresAt,

@@ -5,6 +5,9 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSysInfo>
+
+#include <cstring>
 
 namespace {
 
@@ -80,9 +83,14 @@ private:
 void JsonScanner::ObjectKeys::clear()
 {
     ascii.clear();
-    asciiIndex.clear();
-    decodedAscii.clear();
-    other.clear();
+    // Most objects have a few plain keys: the other tables are cleared only
+    // when they were used.
+    if (!asciiIndex.empty())
+        asciiIndex.clear();
+    if (!decodedAscii.empty())
+        decodedAscii.clear();
+    if (!other.isEmpty())
+        other.clear();
 }
 
 bool JsonScanner::ObjectKeys::addAscii(std::string_view key)
@@ -155,6 +163,47 @@ bool JsonScanner::value(int depth)
     }
 }
 
+namespace {
+
+// The offset of the first of the eight bytes that is a double quote, a
+// backslash or below 0x20, or 8 when none is. Bit tricks on a word: the
+// lowest flagged byte is always a true one.
+int firstStringStop(quint64 word)
+{
+    constexpr quint64 ones = 0x0101010101010101ull;
+    constexpr quint64 highs = 0x8080808080808080ull;
+    const quint64 quote = word ^ (ones * '"');
+    const quint64 backslash = word ^ (ones * '\\');
+    const quint64 flagged = (((quote - ones) & ~quote) | ((backslash - ones) & ~backslash) | ((word - ones * 0x20) & ~word))
+        & highs;
+    if (flagged == 0)
+        return 8;
+    // Byte 0 of the text is the word's lowest byte on a little-endian machine.
+    return QSysInfo::ByteOrder == QSysInfo::LittleEndian ? __builtin_ctzll(flagged) / 8 : __builtin_clzll(flagged) / 8;
+}
+
+// No backslash and no byte of 0x80 or above, eight bytes at a time.
+bool isPlainKeyText(std::string_view raw)
+{
+    constexpr quint64 ones = 0x0101010101010101ull;
+    constexpr quint64 highs = 0x8080808080808080ull;
+    size_t i = 0;
+    for (; i + 8 <= raw.size(); i += 8) {
+        quint64 word;
+        std::memcpy(&word, raw.data() + i, sizeof(word));
+        const quint64 backslash = word ^ (ones * '\\');
+        if (((word | ((backslash - ones) & ~backslash)) & highs) != 0)
+            return false;
+    }
+    for (; i < raw.size(); ++i) {
+        if (raw[i] == '\\' || static_cast<unsigned char>(raw[i]) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool JsonScanner::string(std::string_view *raw)
 {
     skipWhitespace();
@@ -162,6 +211,17 @@ bool JsonScanner::string(std::string_view *raw)
         return false;
     const qint64 start = ++m_position;
     while (m_position < m_size) {
+        // Eight plain bytes at a time, then one byte by itself.
+        while (m_position + 8 <= m_size) {
+            quint64 word;
+            std::memcpy(&word, m_data + m_position, sizeof(word));
+            const int stop = firstStringStop(word);
+            m_position += stop;
+            if (stop < 8)
+                break;
+        }
+        if (m_position >= m_size)
+            break;
         const unsigned char c = static_cast<unsigned char>(m_data[m_position]);
         if (c == '"') {
             const qint64 length = m_position - start;
@@ -184,14 +244,7 @@ bool JsonScanner::key(ObjectKeys &keys)
     std::string_view raw;
     if (!string(&raw))
         return false;
-    bool plain = true;
-    for (const char c : raw) {
-        if (c == '\\' || static_cast<unsigned char>(c) >= 0x80) {
-            plain = false;
-            break;
-        }
-    }
-    if (plain)
+    if (isPlainKeyText(raw))
         return raw.size() <= size_t(JsonLimits::maximumKeyLength) && keys.addAscii(raw);
 
     // Escapes or non-ASCII bytes: let the library decode the key exactly as it

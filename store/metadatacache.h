@@ -25,6 +25,14 @@ QByteArray encodeCacheEnvelope(const QString &scope, const QVariant &value, qint
 bool encodeCacheEnvelopeOfMaps(const QString &scope, const QList<QVariantMap> &maps, const QString &skippedKey,
     qint64 expiresAt, qint64 savedAt, QByteArray *envelope);
 
+// The same in two steps, so that the maps can be written in parts on
+// several threads: the JSON objects of maps [begin, end) separated by commas
+// (false as above), then the envelope around the parts, in order.
+bool cacheValueElements(const QList<QVariantMap> &maps, qsizetype begin, qsizetype end, const QString &skippedKey,
+    QByteArray *text);
+QByteArray encodeCacheEnvelopeOfElements(const QString &scope, const QList<QByteArray> &parts, qint64 expiresAt,
+    qint64 savedAt);
+
 // Encode and write; on success the folder is pruned, sparing the file just
 // written. False when nothing was written.
 bool writeCache(const QString &directory, const QString &scope, const QString &name, const QVariant &value,

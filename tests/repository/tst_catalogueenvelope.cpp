@@ -31,6 +31,7 @@ void CatalogueEnvelopeTest::sameBytes()
 {
     QFETCH(QString, kind);
     const QString scope = QStringLiteral("acct:7");
+    QList<CatalogItem> all;
     for (quint32 seed = 1; seed <= 25; ++seed) {
         const CatalogueInput input = generatedCatalogueInput(kind, seed, 200);
         QList<CatalogItem> rows = buildCatalogRows(kind, input.streams, input.categories, scope);
@@ -47,7 +48,12 @@ void CatalogueEnvelopeTest::sameBytes()
             expected.remove(QStringLiteral("_search"));
             QCOMPARE(read.at(i).toMap().keys(), expected.keys());
         }
+        all += rows;
     }
+    // Enough rows to be written in several parts.
+    while (all.size() < 9000)
+        all += all;
+    QCOMPARE(catalogCacheEnvelope(scope, all, 2000, 1000), catalogCacheEnvelopeThroughJson(scope, all, 2000, 1000));
 }
 
 void CatalogueEnvelopeTest::emptyWhereTheLibraryPathIsEmpty()
