@@ -1,6 +1,7 @@
 #include "repository/cataloguetasks.h"
 
 #include "catalog/pages.h"
+#include "catalog/parallelchunks.h"
 #include "catalog/primitives.h"
 #include "catalog/references.h"
 #include "catalog/rows.h"
@@ -74,19 +75,14 @@ QByteArray catalogCacheEnvelope(const QString &scope, const QList<CatalogItem> &
 {
     if (scope.isEmpty() || savedAt >= expiresAt)
         return {};
-    // Parts of a few thousand rows each, written on the threads of the pool
-    // and joined in order.
-    constexpr qsizetype rowsPerPart = 4096;
-    QList<qsizetype> starts;
-    for (qsizetype start = 0; start < rows.size(); start += rowsPerPart)
-        starts.append(start);
+    // Parts written on several cores and joined in order.
+    const qsizetype chunks = parallelChunkCount(rows.size());
+    QList<QByteArray> parts(std::max<qsizetype>(chunks, 0));
     const QString searchKey = QStringLiteral("_search");
     std::atomic<bool> written{true};
-    const QList<QByteArray> parts = QtConcurrent::blockingMapped(starts, [&](qsizetype start) {
-        QByteArray text;
-        if (!cacheValueElements(rows, start, std::min(rows.size(), start + rowsPerPart), searchKey, &text))
+    runParallelChunks(rows.size(), chunks, [&](qsizetype chunk, qsizetype begin, qsizetype end) {
+        if (!cacheValueElements(rows, begin, end, searchKey, &parts[chunk]))
             written = false;
-        return text;
     });
     if (!written)
         return catalogCacheEnvelopeThroughJson(scope, rows, expiresAt, savedAt);

@@ -95,6 +95,14 @@ void DesktopRepository::Private::request(const QUrl &url, const QByteArray &meth
 
     auto buffer = std::make_shared<QByteArray>();
     QObject::connect(reply, &QNetworkReply::readyRead, q, [reply, buffer] {
+        // A body of announced length gets its room at once, instead of
+        // being copied (and wiped) at every doubling on this thread.
+        if (buffer->capacity() == 0) {
+            bool known = false;
+            const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+            if (known && announced > 0 && announced <= maximumBodyBytes)
+                buffer->reserve(qsizetype(announced));
+        }
         appendReplyBytes(*buffer, reply);
         if (buffer->size() > maximumBodyBytes)
             reply->abort();

@@ -368,7 +368,7 @@ int childLoad(const QUrl &base, bool writable)
     report("load_last_byte_ms", lastByteMs);
     report("load_after_last_byte_ms", installedMs - lastByteMs);
     for (const auto &[kind, at] : installedAt)
-        std::fprintf(stderr, "  %s installed %.1f ms after the last byte\n", qPrintable(kind), at - lastByteMs);
+        report(qPrintable(QStringLiteral("load_%1_after_last_byte_ms").arg(kind)), at - lastByteMs);
     report("load_stall_ms", probe.longestStallMs());
     report("load_peak_mib", statusKiB("VmHWM:") / 1024.0);
     report("load_resident_before_mib", residentBefore / 1024.0);
@@ -588,6 +588,10 @@ void measureLoad(const Shape &shape, int runs)
              med(bare, "load_last_byte_ms"), QString());
     printRow(prefix + QStringLiteral("after"), QStringLiteral("last byte to all three kinds installed, no cache write, ms"),
              med(bare, "load_after_last_byte_ms"), QStringLiteral("at most 500 ms"));
+    for (const QString &kind : kinds) {
+        printRow(prefix + QStringLiteral("after_") + kind, QStringLiteral("  of which %1 installed after, ms").arg(kind),
+                 median(bare[QStringLiteral("load_%1_after_last_byte_ms").arg(kind)]), QString());
+    }
     printRow(prefix + QStringLiteral("after_written"), QStringLiteral("  the same with the cache written, ms"),
              med(written, "load_after_last_byte_ms"), QString());
     printRow(prefix + QStringLiteral("stall"), QStringLiteral("longest GUI stall, no cache write, ms"),
