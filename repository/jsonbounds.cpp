@@ -1,5 +1,6 @@
 #include "repository/jsonbounds.h"
 
+#include "catalog/parallelchunks.h"
 #include "store/dataprotection.h"
 
 #include <QDateTime>
@@ -7,6 +8,7 @@
 #include <QJsonObject>
 #include <QSysInfo>
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -136,6 +138,8 @@ bool JsonScanner::scanDocument()
     m_position = 0;
     m_valueCount = 0;
     m_longestString = 0;
+    m_topElementStarts.clear();
+    m_topArrayEnd = -1;
     if (!value(0))
         return false;
     skipWhitespace();
@@ -311,6 +315,10 @@ bool JsonScanner::array(int depth)
     }
     int elements = 0;
     for (;;) {
+        if (depth == 0) {
+            skipWhitespace();
+            m_topElementStarts.push_back(m_position);
+        }
         if (!value(depth + 1))
             return false;
         ++elements;
@@ -318,6 +326,8 @@ bool JsonScanner::array(int depth)
         if (atEnd())
             return false;
         if (current() == ']') {
+            if (depth == 0)
+                m_topArrayEnd = m_position;
             ++m_position;
             return true;
         }
@@ -334,14 +344,70 @@ bool jsonBounded(const QJsonDocument &document)
     return BoundsWalk().top(document);
 }
 
+QJsonDocument parseScannedArrayInParts(QByteArray &bytes, const JsonScanner &scanner, qsizetype parts)
+{
+    const std::vector<qint64> &starts = scanner.topElementStarts();
+    const qsizetype elements = qsizetype(starts.size());
+    if (parts <= 1 || elements < parts || scanner.topArrayEnd() < 0)
+        return QJsonDocument::fromJson(bytes);
+    // Part i holds elements [elements * i / parts, elements * (i + 1) / parts):
+    // from the first one's start to the comma before the next part, or to
+    // the closing bracket, wrapped in brackets of its own. The parts are
+    // copied out first, so that the body is wiped and freed before the trees
+    // grow.
+    std::vector<QByteArray> texts(static_cast<size_t>(parts));
+    for (qsizetype part = 0; part < parts; ++part) {
+        const qint64 begin = starts[size_t(elements * part / parts)];
+        const qsizetype next = elements * (part + 1) / parts;
+        qint64 end = next < elements ? starts[size_t(next)] : scanner.topArrayEnd();
+        if (next < elements) {
+            while (end > begin && bytes.at(end - 1) != ',')
+                --end;
+            --end; // the comma itself
+        }
+        QByteArray &text = texts[size_t(part)];
+        text.reserve(end - begin + 2);
+        text.append('[').append(bytes.constData() + begin, end - begin).append(']');
+    }
+    wipeBytes(bytes);
+    bytes = QByteArray();
+
+    std::vector<QJsonArray> parsed(static_cast<size_t>(parts));
+    std::atomic<bool> failed{false};
+    runParallelChunks(parts, parts, [&](qsizetype part, qsizetype, qsizetype) {
+        QByteArray &text = texts[size_t(part)];
+        const QJsonDocument document = QJsonDocument::fromJson(text);
+        wipeBytes(text);
+        text = QByteArray();
+        if (!document.isArray())
+            failed = true;
+        else
+            parsed[size_t(part)] = document.array();
+    });
+    if (failed)
+        return {};
+    QJsonArray whole;
+    for (QJsonArray &part : parsed) {
+        for (const QJsonValue element : std::as_const(part))
+            whole.append(element);
+        part = QJsonArray();
+    }
+    return QJsonDocument(whole);
+}
+
 QJsonDocument parseBoundedJson(QByteArray &bytes)
 {
     QJsonDocument document;
     JsonScanner scanner(bytes);
     const bool scanned = scanner.scanDocument();
     const bool stringsWithinLimit = scanner.longestString() <= JsonLimits::maximumStringLength;
-    if (scanned)
-        document = QJsonDocument::fromJson(bytes);
+    if (scanned) {
+        const qsizetype parts = bytes.size() < jsonPartedParseBytes
+            ? 1
+            : std::min<qsizetype>(parallelChunkCount(qsizetype(scanner.topElementStarts().size())),
+                                  bytes.size() / (jsonPartedParseBytes / 4));
+        document = parseScannedArrayInParts(bytes, scanner, parts);
+    }
     wipeBytes(bytes);
     // A passed scan has already checked depth, counts, entries and keys the
     // same way; strings need the walk only when one may decode too long.
