@@ -127,6 +127,19 @@ bool isYearText(QStringView text)
     return text.startsWith(QLatin1String("19")) || text.startsWith(QLatin1String("20"));
 }
 
+bool hasLoneSurrogate(QStringView text)
+{
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return true;
+    }
+    return false;
+}
+
 bool isDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
@@ -138,23 +151,15 @@ bool isDigit(QChar c)
 bool looksLikeReleaseDate(const QString &text)
 {
     const qsizetype size = text.size();
-    if (size < 10 || !isYearText(text.left(4)) || text.at(4) != QLatin1Char('-') || !isDigit(text.at(5))
+    if (size < 10 || !isYearText(QStringView(text).left(4)) || text.at(4) != QLatin1Char('-') || !isDigit(text.at(5))
         || !isDigit(text.at(6)) || text.at(7) != QLatin1Char('-') || !isDigit(text.at(8)) || !isDigit(text.at(9)))
         return false;
     if (size == 10)
         return true;
     if (text.at(10) != QLatin1Char('T'))
         return false;
-    for (qsizetype i = 11; i < size; ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\n'))
-            return false;
-        if (c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate())
-            ++i;
-        else if (c.isSurrogate())
-            return false;
-    }
-    return true;
+    const QStringView rest = QStringView(text).mid(11);
+    return !rest.contains(QLatin1Char('\n')) && !hasLoneSurrogate(rest);
 }
 
 bool isReleaseDate(const QString &text)
@@ -184,19 +189,6 @@ private:
     int m_year = 0;
     bool m_several = false;
 };
-
-bool hasLoneSurrogate(QStringView text)
-{
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate())
-            ++i;
-        else if (c.isSurrogate())
-            return true;
-    }
-    return false;
-}
 
 // The matches of "\(((?:19|20)[0-9]{2})\)|\[((?:19|20)[0-9]{2})\]", left to
 // right without overlap, found by a direct scan: every match is six
