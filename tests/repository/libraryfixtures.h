@@ -15,20 +15,41 @@
 // Series information, library references and the steps that the detail,
 // guide, library, progress and playback tests share.
 
-// Counts the repository's finished replies of one provider action, so that a
-// test can wait for a reply that leaves no trace when it is dropped.
-struct ProviderReplies
+// Counts the repository's finished replies that `matches` picks, so that a
+// test can wait for a reply that leaves no trace when it is dropped (the
+// handler runs once drainWorkers has delivered the parsed body).
+struct FinishedReplies
 {
-    ProviderReplies(RepositoryHarness &h, const QString &action)
+    FinishedReplies(RepositoryHarness &h, std::function<bool(const QUrl &)> matches)
     {
         QObject::connect(&h.d().network, &QNetworkAccessManager::finished, &context,
-                         [this, action](QNetworkReply *reply) {
-                             if (QUrlQuery(reply->url()).queryItemValue(QStringLiteral("action")) == action)
+                         [this, matches](QNetworkReply *reply) {
+                             if (matches(reply->url()))
                                  ++count;
                          });
     }
     QObject context;
     int count = 0;
+};
+
+// Replies of one provider action.
+struct ProviderReplies : FinishedReplies
+{
+    ProviderReplies(RepositoryHarness &h, const QString &action)
+        : FinishedReplies(h, [action](const QUrl &url) {
+              return QUrlQuery(url).queryItemValue(QStringLiteral("action")) == action;
+          })
+    {
+    }
+};
+
+// Replies of one service path.
+struct ServiceReplies : FinishedReplies
+{
+    ServiceReplies(RepositoryHarness &h, const QString &path)
+        : FinishedReplies(h, [path](const QUrl &url) { return url.path() == path; })
+    {
+    }
 };
 
 // One episode of a provider's series information.
