@@ -232,8 +232,17 @@ public:
     QVariantMap resolvePlayedItem(const QVariantMap &item) const;
     void markWatched(const QVariantMap &episode);
 
-    // Playback grant (playback.cpp).
-    struct PlaybackStep;
+    // Playback grant (playback.cpp). What every step of one attempt carries.
+    struct PlaybackStep
+    {
+        quint32 attempt = 0;
+        bool refresh = false;
+        bool tracked = false; // the playback tracker was told about this attempt
+        QString scope;
+        quint64 epoch = 0;
+        qint64 startedAt = 0;
+        QVariantMap item;
+    };
     void playback(const QVariantMap &item, bool refresh);
     void continuePlayback(const PlaybackStep &step, bool accountOk);
     void emitPlaybackReady(const PlaybackStep &step, const QVariantMap &item);

@@ -31,18 +31,6 @@ QString text(const QVariantMap &map, const char *key)
 
 } // namespace
 
-// What every step of one playback attempt carries.
-struct DesktopRepository::Private::PlaybackStep
-{
-    quint32 attempt = 0;
-    bool refresh = false;
-    bool tracked = false; // the playback tracker was told about this attempt
-    QString scope;
-    quint64 epoch = 0;
-    qint64 startedAt = 0;
-    QVariantMap item;
-};
-
 void DesktopRepository::playItem(const QVariantMap &item)
 {
     d->playback(item, false);
