@@ -78,7 +78,7 @@ Rectangle {
         anchors.fill: parent
         clip: true
         contentWidth: availableWidth
-        contentHeight: Math.max(height, content.implicitHeight + 52)
+        contentHeight: Math.max(welcome.height, content.implicitHeight + 52)
         ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
         Item {

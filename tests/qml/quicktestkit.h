@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+
+class DesktopPlatform;
+class FakeHttpServer;
+class FakePlayer;
+class FakeRepository;
+class QQmlEngine;
+
+// `testKit` in the Quick Tests. `resetFakes`, called from each test's init(),
+// puts a fresh fake `repository` and `player`, `appVersion`, the running
+// `desktopPlatform` and no `desktopFocusedWindow` into the root context.
+class QuickTestKit : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit QuickTestKit(QQmlEngine *engine);
+    ~QuickTestKit() override;
+
+    Q_INVOKABLE void resetFakes();
+    // Makes `desktopPlatform` another system; components read it when created.
+    Q_INVOKABLE void usePlatform(bool windows, const QString &systemName);
+
+    // A loopback server of the test's own that answers every path with a
+    // small PNG and logs the paths asked for. Returns its base address.
+    Q_INVOKABLE QString startImageServer();
+    Q_INVOKABLE QStringList requestedImagePaths() const;
+
+private:
+    QQmlEngine *m_engine;
+    QPointer<FakeRepository> m_repository;
+    QPointer<FakePlayer> m_player;
+    QPointer<DesktopPlatform> m_platform;
+    std::unique_ptr<FakeHttpServer> m_imageServer;
+};
