@@ -36,6 +36,13 @@ TestCase {
         return root
     }
 
+    // Key presses go to the active window.
+    function keyTo(window, key, modifiers) {
+        window.requestActivate()
+        tryCompare(window, "active", true)
+        keyClick(key, modifiers === undefined ? Qt.NoModifier : modifiers)
+    }
+
     // A component created in the test window, by default as large as it.
     function createShown(component, properties) {
         var initial = { width: shellTest.width, height: shellTest.height }
@@ -59,6 +66,11 @@ TestCase {
         for (var up = item; up; up = up.parent)
             waitForItemPolished(up)
         mouseClick(item)
+    }
+
+    function hoverUntil(item, condition) {
+        mouseMove(item)
+        tryVerify(condition, 5000, "the hovered item did not react")
     }
 
     function child(parent, name) {

@@ -8,13 +8,37 @@
 #include "support/fakehttpserver.h"
 
 #include <QBuffer>
+#include <QHostAddress>
 #include <QImage>
+#include <QNetworkProxyFactory>
 #include <QQmlContext>
 #include <QQmlEngine>
 
 QuickTestKit::QuickTestKit(QQmlEngine *engine) : QObject(engine), m_engine(engine) {}
 
 QuickTestKit::~QuickTestKit() = default;
+
+namespace {
+
+class OutsideHostsRefused : public QNetworkProxyFactory
+{
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
+    {
+        const QHostAddress address(query.peerHostName());
+        if (address.isLoopback() || query.peerHostName() == QLatin1String("localhost"))
+            return {QNetworkProxy::NoProxy};
+        // Port 9 on loopback is closed: the request fails at once.
+        return {QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), 9)};
+    }
+};
+
+} // namespace
+
+void QuickTestKit::refuseOutsideHosts()
+{
+    QNetworkProxyFactory::setApplicationProxyFactory(new OutsideHostsRefused);
+}
 
 // Swaps the root-context value; the old object goes once the bindings that
 // read it have moved on.

@@ -23,6 +23,11 @@ public:
     explicit QuickTestKit(QQmlEngine *engine);
     ~QuickTestKit() override;
 
+    // Sends every request for a host other than the loopback one to a closed
+    // port on loopback: the tests never look up or reach an outside host
+    // (the built-in origins have reserved names, and QML may still ask).
+    static void refuseOutsideHosts();
+
     Q_INVOKABLE void resetFakes();
     // Makes `desktopPlatform` another system; components read it when created.
     Q_INVOKABLE void usePlatform(bool windows, const QString &systemName);

@@ -13,7 +13,11 @@ class QuickTestSetup : public QObject
     Q_OBJECT
 
 public slots:
-    void applicationAvailable() { registerDesktopResources(); }
+    void applicationAvailable()
+    {
+        registerDesktopResources();
+        QuickTestKit::refuseOutsideHosts();
+    }
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {

@@ -59,6 +59,7 @@ ShellTestCase {
         compare(visibleScreens(root), ["expiredAccessPage"])
     }
 
+    // createRoot waits for the window's own activation: nothing else asks for it.
     function test_windowActivatesItselfWhenShown() {
         var root = createRoot({ bootstrapping: false })
         compare(Qt.application.state, Qt.ApplicationActive)
@@ -184,7 +185,7 @@ ShellTestCase {
         tryCompare(sheet, "opened", true)
         sheet.close()
         tryCompare(sheet, "visible", false)
-        keyClick(Qt.Key_F, Qt.ControlModifier)
+        keyTo(root, Qt.Key_F, Qt.ControlModifier)
         tryCompare(sheet, "opened", true)
     }
 
@@ -204,7 +205,7 @@ ShellTestCase {
     function test_shortcutIsGated(data) {
         var root = createRoot(openAccount)
         data.block(root)
-        keyClick(Qt.Key_F, Qt.ControlModifier)
+        keyTo(root, Qt.Key_F, Qt.ControlModifier)
         var sheet = child(root, "quickSearchDialog")
         compare(sheet.visible, false)
         // The same key opens the sheet once the gate is gone, so it did arrive.
@@ -215,7 +216,7 @@ ShellTestCase {
         child(root, "seriesPopup").close()
         tryCompare(child(root, "seriesPopup"), "visible", false)
         tryCompare(child(root, "filmPopup"), "visible", false)
-        keyClick(Qt.Key_F, Qt.ControlModifier)
+        keyTo(root, Qt.Key_F, Qt.ControlModifier)
         tryCompare(sheet, "opened", true)
     }
 
