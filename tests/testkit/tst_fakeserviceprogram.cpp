@@ -1,4 +1,6 @@
+#include <QDateTime>
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -16,6 +18,39 @@ class TestFakeServiceProgram : public QObject
 
 private:
     static QString program() { return qEnvironmentVariable("ZENVARO_FAKE_SERVICE"); }
+
+    // Starts the program with the switches and returns its base address.
+    static QUrl start(QProcess &process, const QStringList &switches)
+    {
+        process.start(program(), QStringList{QStringLiteral("--print-base")} + switches);
+        if (!process.waitForStarted(10000))
+            return {};
+        if (!QTest::qWaitFor([&] { return process.canReadLine(); }, 15000))
+            return {};
+        return QUrl(QString::fromUtf8(process.readLine().trimmed()));
+    }
+
+    // One request of the demo account; the reply's JSON object.
+    static QJsonObject call(const QUrl &base, const QByteArray &method, const QString &path,
+                            const QJsonObject &body = {})
+    {
+        QNetworkAccessManager network;
+        QNetworkRequest request(QUrl(base.toString() + path));
+        request.setRawHeader("Authorization", "Bearer demo-access-token");
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        std::unique_ptr<QNetworkReply> reply(
+            network.sendCustomRequest(request, method, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        if (!finished.wait(15000))
+            return {};
+        return QJsonDocument::fromJson(reply->readAll()).object();
+    }
+
+    static void stop(QProcess &process)
+    {
+        process.terminate();
+        QVERIFY(process.waitForFinished(15000));
+    }
 
 private slots:
     void initTestCase()
@@ -54,6 +89,79 @@ private slots:
         QVERIFY(process.waitForFinished(15000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
+    }
+
+    void neverApproveKeepsPairingsPending_data()
+    {
+        QTest::addColumn<QStringList>("switches");
+        QTest::addColumn<QString>("lastStatus");
+        QTest::newRow("default") << QStringList() << QStringLiteral("authorized");
+        QTest::newRow("--never-approve") << QStringList{QStringLiteral("--never-approve")} << QStringLiteral("pending");
+    }
+
+    void neverApproveKeepsPairingsPending()
+    {
+        QFETCH(QStringList, switches);
+        QFETCH(QString, lastStatus);
+        QProcess process;
+        const QUrl base = start(process, switches);
+        QVERIFY(base.isValid());
+        const QJsonObject pairing = call(base, "POST", QStringLiteral("/auth/device/start"));
+        const QJsonObject poll{{QStringLiteral("requestId"), pairing.value(QStringLiteral("requestId"))},
+                               {QStringLiteral("deviceSecret"), pairing.value(QStringLiteral("deviceSecret"))}};
+        QStringList statuses;
+        for (int i = 0; i < 3; ++i)
+            statuses.append(call(base, "POST", QStringLiteral("/auth/device/token"), poll)
+                                .value(QStringLiteral("status")).toString());
+        QCOMPARE(statuses, QStringList({QStringLiteral("pending"), QStringLiteral("pending"), lastStatus}));
+        stop(process);
+    }
+
+    void noWelcomeOfferSwitch_data()
+    {
+        QTest::addColumn<QStringList>("switches");
+        QTest::addColumn<bool>("eligible");
+        QTest::newRow("default") << QStringList() << true;
+        QTest::newRow("--no-welcome-offer") << QStringList{QStringLiteral("--no-welcome-offer")} << false;
+    }
+
+    void noWelcomeOfferSwitch()
+    {
+        QFETCH(QStringList, switches);
+        QFETCH(bool, eligible);
+        QProcess process;
+        const QUrl base = start(process, switches);
+        QVERIFY(base.isValid());
+        const QJsonObject offer = call(base, "GET", QStringLiteral("/me/welcome-offer"));
+        QCOMPARE(offer.value(QStringLiteral("eligible")), QJsonValue(eligible));
+        QCOMPARE(offer.value(QStringLiteral("state")).toString(),
+                 eligible ? QStringLiteral("pending") : QStringLiteral("not_eligible"));
+        stop(process);
+    }
+
+    void accessEndedSwitch_data()
+    {
+        QTest::addColumn<QStringList>("switches");
+        QTest::addColumn<bool>("open");
+        QTest::newRow("default") << QStringList() << true;
+        QTest::newRow("--access-ended") << QStringList{QStringLiteral("--access-ended")} << false;
+    }
+
+    void accessEndedSwitch()
+    {
+        QFETCH(QStringList, switches);
+        QFETCH(bool, open);
+        QProcess process;
+        const QUrl base = start(process, switches);
+        QVERIFY(base.isValid());
+        const QJsonObject user = call(base, "GET", QStringLiteral("/me")).value(QStringLiteral("user")).toObject();
+        QCOMPARE(user.value(QStringLiteral("hasActiveSubscription")), QJsonValue(open));
+        const QDateTime endsAt = QDateTime::fromString(
+            user.value(QStringLiteral("activePackage")).toObject().value(QStringLiteral("endsAt")).toString(),
+            Qt::ISODateWithMs);
+        QVERIFY(endsAt.isValid());
+        QCOMPARE(endsAt > QDateTime::currentDateTimeUtc(), open);
+        stop(process);
     }
 
     void refusesBadOptions_data()
