@@ -185,17 +185,26 @@ bool isText(const QVariant &value)
     return value.metaType().id() == QMetaType::QString;
 }
 
-// Only real numbers count: a text, a byte array or a JSON value that would
+// Only real numbers count: every integer and floating type, whatever its
+// width (std::int64_t and size_t wrap as long and unsigned long on Linux).
+// A boolean, a text or character, a byte array or a JSON value that would
 // convert to a number is not one.
 bool isNumber(const QVariant &value)
 {
     switch (value.metaType().id()) {
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
     case QMetaType::Int:
     case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
-    case QMetaType::Double:
     case QMetaType::Float:
+    case QMetaType::Double:
         return true;
     default:
         return false;

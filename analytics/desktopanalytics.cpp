@@ -1,5 +1,6 @@
 #include "analytics/desktopanalytics.h"
 
+#include "analytics/analyticsschema.h"
 #include "config/buildconfig.h"
 
 #include <QDateTime>
@@ -12,13 +13,13 @@
 
 namespace {
 
-constexpr qint64 replyLimit = 16384;
-constexpr int maxRevocations = 100;
-
 const QString choiceKey = QStringLiteral("analytics/v1/choice");
 const QString clientIdKey = QStringLiteral("analytics/v1/clientId");
 const QString revokedKey = QStringLiteral("analytics/v1/revoked");
 const QString revokedOwnersKey = QStringLiteral("analytics/v1/revokedOwners");
+// analyticsHash of the account the stored client id belongs to, so that the
+// id of one account is never reused for another one.
+const QString clientOwnerKey = QStringLiteral("analytics/v1/clientOwner");
 
 // `^…$` would also accept a trailing "\n"; these must cover the whole text.
 bool isClientId(const QString &text)
@@ -74,6 +75,7 @@ DesktopAnalytics::DesktopAnalytics(AnalyticsOptions options, QObject *parent)
     saveSettings();
 
     m_uploadTimer.setInterval(10000);
+    connect(&m_uploadTimer, &QTimer::timeout, this, &DesktopAnalytics::tick);
     m_uploadTimer.start();
 }
 
@@ -95,6 +97,8 @@ void DesktopAnalytics::loadSettings()
     QSettings settings(m_settingsPath, QSettings::IniFormat);
     const QString stored = settings.value(clientIdKey).toString();
     m_clientId = isClientId(stored) ? stored : QString();
+    const QString owner = settings.value(clientOwnerKey).toString();
+    m_clientOwner = !m_clientId.isEmpty() && isOwnerHash(owner) ? owner : QString();
 
     const QVariantMap owners = settings.value(revokedOwnersKey).toMap();
     const QStringList revoked = settings.value(revokedKey).toStringList();
@@ -113,10 +117,16 @@ void DesktopAnalytics::saveSettings()
 {
     QSettings settings(m_settingsPath, QSettings::IniFormat);
     settings.setValue(choiceKey, m_choice);
-    if (m_clientId.isEmpty())
+    if (m_clientId.isEmpty()) {
         settings.remove(clientIdKey);
-    else
+        settings.remove(clientOwnerKey);
+    } else {
         settings.setValue(clientIdKey, m_clientId);
+        if (m_clientOwner.isEmpty())
+            settings.remove(clientOwnerKey);
+        else
+            settings.setValue(clientOwnerKey, m_clientOwner);
+    }
     settings.setValue(revokedKey, m_revoked);
     settings.setValue(revokedOwnersKey, m_revokedOwners);
 }
@@ -125,10 +135,20 @@ void DesktopAnalytics::ensureClientId()
 {
     if (m_choice != QLatin1String("accepted"))
         return;
+    bool changed = false;
     if (m_clientId.isEmpty()) {
         m_clientId = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
-        saveSettings();
+        m_clientOwner.clear();
+        changed = true;
     }
+    // An id without an owner is claimed by the first account attached to it.
+    if (!m_accountId.isEmpty()) {
+        const QString owner = analyticsHash(m_accountId);
+        changed = changed || owner != m_clientOwner;
+        m_clientOwner = owner;
+    }
+    if (changed)
+        saveSettings();
     if (m_sessionId == 0)
         m_sessionId = m_clock() / 1000;
 }
@@ -148,6 +168,10 @@ void DesktopAnalytics::reloadConfiguration()
                         && platform.value(QLatin1String("enabled")) == QJsonValue(true)
                         && platform.value(QLatin1String("measurementId")).isString()
                         && isMeasurementId(platform.value(QLatin1String("measurementId")).toString());
+                    if (!m_enabled) {
+                        cancelFlush();
+                        m_queue.clear();
+                    }
                     emit stateChanged();
                 });
 }
@@ -157,13 +181,17 @@ void DesktopAnalytics::setConsent(bool accepted)
     const QString choice = accepted ? QStringLiteral("accepted") : QStringLiteral("rejected");
     if (choice == m_choice)
         return;
-    m_sessionId = 0;
-    m_lastEventAt = 0;
-    if (!accepted)
+    cancelFinal(!accepted);
+    resetQueue();
+    if (!accepted && !m_clientId.isEmpty()) {
+        queueRevocation(m_clientId, m_accountId);
         m_clientId.clear();
+        m_clientOwner.clear();
+    }
     m_choice = choice;
     ensureClientId();
     saveSettings();
+    revokePending();
     emit stateChanged();
 }
 
@@ -171,58 +199,30 @@ void DesktopAnalytics::attachAccount(const QString &accessToken, const QString &
 {
     if (accessToken == m_accessToken && accountId == m_accountId)
         return;
-    if (!m_accountId.isEmpty() && m_accountId != accountId) {
-        m_sessionId = 0;
-        m_lastEventAt = 0;
+    // Another account, the account dropped, or an account that does not own
+    // the stored client id (its session file was lost and someone else signs
+    // in): its events must not be linked to the ones queued or sent before.
+    const bool otherAccount = !m_accountId.isEmpty() && m_accountId != accountId;
+    const bool foreignClientId = m_accountId.isEmpty() && !accountId.isEmpty() && !m_clientOwner.isEmpty()
+        && m_clientOwner != analyticsHash(accountId);
+    if (otherAccount || foreignClientId) {
+        resetQueue();
         if (!m_clientId.isEmpty()) {
             m_clientId.clear();
+            m_clientOwner.clear();
             saveSettings();
         }
     }
     m_accessToken = accessToken;
     m_accountId = accountId;
     ensureClientId();
+    revokePending();
 }
 
-QNetworkReply *DesktopAnalytics::sendRequest(const QString &path, const QByteArray &method,
-                                             const QJsonObject &body, const QString &token,
-                                             Callback callback)
+void DesktopAnalytics::resetQueue()
 {
-    QUrl url = m_apiBaseUrl;
-    url.setPath(path);
-    QNetworkRequest request(url);
-    request.setTransferTimeout(5000);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setRawHeader("Accept", "application/json");
-    request.setRawHeader("User-Agent", "Zenvaro-Windows/1.0.6");
-    request.setRawHeader("Content-Type", "application/json");
-    if (!token.isEmpty())
-        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-
-    QNetworkReply *reply = method == "GET"
-        ? m_network.get(request)
-        : m_network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
-
-    m_replies.removeAll(QPointer<QNetworkReply>());
-    m_replies.append(reply);
-    reply->setReadBufferSize(replyLimit + 1);
-    connect(reply, &QNetworkReply::readyRead, this, [reply] {
-        if (reply->bytesAvailable() > replyLimit)
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this,
-            [this, reply, callback = std::move(callback)] { finishRequest(reply, callback); });
-    return reply;
-}
-
-void DesktopAnalytics::finishRequest(QNetworkReply *reply, const Callback &callback)
-{
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
-    reply->deleteLater();
-    if (body.size() > replyLimit || (reply->error() != QNetworkReply::NoError && status < 400)) {
-        callback(0, {});
-        return;
-    }
-    callback(status, QJsonDocument::fromJson(body).object());
+    cancelFlush();
+    m_queue.clear();
+    m_sessionId = 0;
+    m_lastEventAt = 0;
 }

@@ -2,6 +2,7 @@
 
 #include "config/buildconfig.h"
 #include "player/desktopplayer.h"
+#include "player/libvlcapi.h"
 #include "player/nativevideosurface.h"
 #include "repository/desktoprepository.h"
 
@@ -13,7 +14,9 @@
 void prepareProcess()
 {
     // The Windows DLL search-path steps have no counterpart here: libVLC is
-    // loaded by absolute path from the application folder.
+    // loaded by absolute path from the application folder. Its plugin path is
+    // set now, while no other thread can be reading the environment.
+    exportLibVlcPluginPath();
     prepareVideoPlatform();
 }
 

@@ -32,7 +32,7 @@ void LibVlcApi::loadFrom(const QString &folder)
     const QDir dir(folder);
     const QString libraryPath = dir.absoluteFilePath(QLatin1String(libraryFileName));
     const QString corePath = dir.absoluteFilePath(QLatin1String(coreFileName));
-    pluginsPath = dir.absoluteFilePath(QLatin1String(pluginsFolderName));
+    pluginsPath = libVlcPluginsFolder(folder);
 
     if (!QFileInfo(libraryPath).isFile() || !QFileInfo(corePath).isFile()
         || !QFileInfo(pluginsPath).isDir()) {
@@ -93,6 +93,20 @@ void LibVlcApi::loadFrom(const QString &folder)
 
     if (!loaded || resolved != entryPointCount)
         error = kVideoComponentsUnverified;
+}
+
+QString libVlcPluginsFolder(const QString &applicationFolder)
+{
+    return QDir(applicationFolder).absoluteFilePath(QLatin1String(LibVlcApi::pluginsFolderName));
+}
+
+void exportLibVlcPluginPath()
+{
+    // The path QCoreApplication::applicationDirPath gives later, read the same way.
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    if (program.isEmpty())
+        return;
+    qputenv("VLC_PLUGIN_PATH", libVlcPluginsFolder(QFileInfo(program).path()).toUtf8());
 }
 
 const LibVlcApi &libVlcApi()

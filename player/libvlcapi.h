@@ -82,5 +82,14 @@ struct LibVlcApi
 // The process-wide table, loaded on the first call.
 const LibVlcApi &libVlcApi();
 
+// The libVLC plugins folder of an application folder (the table's `pluginsPath`).
+QString libVlcPluginsFolder(const QString &applicationFolder);
+
+// Points VLC_PLUGIN_PATH at the plugins folder beside this program, found
+// through /proc/self/exe, so it can run before the application object exists.
+// Call it once at start-up, before any thread: setting the environment races
+// with every thread that reads it.
+void exportLibVlcPluginPath();
+
 extern const QString kVideoComponentsMissing;
 extern const QString kVideoComponentsUnverified;

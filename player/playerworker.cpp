@@ -62,7 +62,8 @@ DesktopPlayer::StartResult startSession(const StartRequest &request)
         return result;
     }
 
-    qputenv("VLC_PLUGIN_PATH", api.pluginsPath.toUtf8());
+    // VLC_PLUGIN_PATH was set once at start-up (exportLibVlcPluginPath): setting
+    // it here, with other threads running, would race with their getenv calls.
 
     // --quiet keeps libVLC from printing anything, the stream address included.
     const char *const arguments[] = {"--no-video-title-show", "--no-osd", "--no-media-library",

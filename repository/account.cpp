@@ -138,8 +138,10 @@ void DesktopRepository::Private::accountReplied(const RefreshStep &step, int sta
         return;
     }
 
-    if (pairingStatus == QLatin1String("authorized"))
+    if (pairingStatus == QLatin1String("authorized")) {
         analytics->attachAccount(session.accessToken, session.accountID);
+        recordScreenView(route);
+    }
 
     applyTrialStatus(reply.value(QStringLiteral("trialCountdown")));
 

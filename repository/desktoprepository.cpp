@@ -53,8 +53,8 @@ DesktopRepository::Private::Private(DesktopRepository *owner, RepositoryOptions 
         AnalyticsOptions{options.apiBaseUrl, dataDirectory + QStringLiteral("/analytics.ini"),
                          options.allowLocalApi, {}},
         q);
-    QObject::connect(analytics, &DesktopAnalytics::stateChanged, q, [this] { notify(); });
-    QTimer::singleShot(0, q, [this] { analytics->reloadConfiguration(); });
+    QObject::connect(analytics, &DesktopAnalytics::stateChanged, q, [this] { onAnalyticsStateChanged(); });
+    QTimer::singleShot(0, q, [this] { startAnalytics(); });
 
     pairingPollTimer.setSingleShot(true);
     pairingPollTimer.setTimerType(Qt::PreciseTimer);
@@ -107,7 +107,6 @@ bool DesktopRepository::Private::hasValidSession() const
 }
 
 void DesktopRepository::Private::rebuildBrowsePage() {}
-void DesktopRepository::Private::recordScreenView(const QString &) {}
 void DesktopRepository::Private::clearPendingSearchEvent() {}
 
 DesktopRepository::DesktopRepository(QObject *parent)
@@ -136,7 +135,10 @@ bool DesktopRepository::loadingMore() const { return d->loadingMore; }
 bool DesktopRepository::hasMore() const { return d->hasMore; }
 bool DesktopRepository::posterSoundEnabled() const { return d->posterSoundEnabled; }
 bool DesktopRepository::analyticsAvailable() const { return d->analytics->enabled(); }
-bool DesktopRepository::analyticsPromptVisible() const { return false; }
+bool DesktopRepository::analyticsPromptVisible() const
+{
+    return d->analytics->enabled() && d->analytics->choice() == QLatin1String("unknown");
+}
 QString DesktopRepository::analyticsChoice() const { return d->analytics->choice(); }
 QString DesktopRepository::pairingCode() const { return d->pairingUserCode; }
 QString DesktopRepository::pairingQrSource() const { return d->pairingQrSource; }
@@ -172,7 +174,6 @@ QString DesktopRepository::programmeStatus() const { return d->programmeStatus; 
 void DesktopRepository::setPlayerActive(bool active) { d->playerActive = active; }
 quint64 DesktopRepository::analyticsEpoch() const { return d->analyticsEpoch; }
 qint64 DesktopRepository::monotonicClockMs() const { return d->options.steadyClock(); }
-void DesktopRepository::forwardAnalyticsEvent(const QString &, const QVariantMap &, quint64) {}
 
 // Entries of the surface whose areas are not built yet: they keep the initial
 // state and do nothing.
@@ -199,4 +200,3 @@ void DesktopRepository::saveProgress(const QVariantMap &item, qlonglong position
 void DesktopRepository::saveProgress(const QVariantMap &, qlonglong, qlonglong, bool) {}
 void DesktopRepository::refreshPlayback(const QVariantMap &) {}
 void DesktopRepository::loadEpg(const QVariantMap &) {}
-void DesktopRepository::setAnalyticsConsent(bool) {}

@@ -130,6 +130,13 @@ public:
 
     // Analytics hooks: a screen view, sent once per screen while analytics runs.
     void recordScreenView(const QString &screen);
+    // Analytics hooks (analyticshooks.cpp): the configuration request at
+    // start, and the first screen view once the configuration turns analytics on.
+    void startAnalytics();
+    void onAnalyticsStateChanged();
+    void deferredScreenView(quint64 epoch);
+    // "player" while the player is active, else the current route.
+    QString currentScreen() const;
     // Drops the search event the page search has not sent yet.
     void clearPendingSearchEvent();
 

@@ -14,6 +14,11 @@ void DesktopRepository::logout()
     d->failPlaybackAttempt(d->playbackAttempt, d->playbackAttemptEpoch, QStringLiteral("canceled"));
     d->playerActive = false;
 
+    // The last batch goes with the old token, after the playback attempt was
+    // reported and before the epoch grows, so that its final event is in it.
+    if (d->hasValidSession())
+        d->analytics->recordLogoutAndDetach();
+
     ++d->analyticsEpoch;
     ++d->sessionGeneration;
     ++d->refreshGeneration;
@@ -27,6 +32,8 @@ void DesktopRepository::logout()
     d->sessionStore.clear();
     d->session = SessionRecord();
     d->analytics->attachAccount(QString(), QString());
+    d->clearPendingSearchEvent();
+    d->lastScreenName.clear();
 
     d->trialCountdownTimer.stop();
     d->trialStatus = 0;

@@ -18,6 +18,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -54,6 +55,16 @@ bool isUserCode(const QString &text)
     static const QRegularExpression pattern(
         QRegularExpression::anchoredPattern(QStringLiteral("[A-HJ-NP-Z]{4}-[A-HJ-NP-Z]{4}")));
     return pattern.match(text).hasMatch();
+}
+
+// A token reply's "intervalSeconds" clamped to 2..60. Whole numbers are
+// clamped as doubles, since 1e19 fits no integer type; anything that is not
+// a whole number (a fraction, a text) counts as 0.
+int pollIntervalFrom(const QJsonValue &value)
+{
+    const double number = value.toDouble(0);
+    const double whole = std::isfinite(number) && std::trunc(number) == number ? number : 0;
+    return int(std::clamp(whole, double(minimumIntervalSeconds), double(maximumIntervalSeconds)));
 }
 
 // The PNG bytes of the start reply's QR code, or empty when the text is not
@@ -227,8 +238,7 @@ void DesktopRepository::Private::handleTokenReply(int status, const QJsonObject 
 
     const QString word = reply.value(QStringLiteral("status")).toString();
     if (reply.contains(QStringLiteral("intervalSeconds"))) {
-        const qint64 interval = reply.value(QStringLiteral("intervalSeconds")).toInteger(0);
-        pairingPollIntervalSeconds = int(std::clamp<qint64>(interval, minimumIntervalSeconds, maximumIntervalSeconds));
+        pairingPollIntervalSeconds = pollIntervalFrom(reply.value(QStringLiteral("intervalSeconds")));
     } else if (word == QStringLiteral("slow_down")) {
         pairingPollIntervalSeconds = std::min(pairingPollIntervalSeconds + backOffSeconds, maximumIntervalSeconds);
     }

@@ -14,18 +14,25 @@ void DesktopRepository::restore()
     d->bootstrapping = true;
     emit stateChanged();
     if (d->hasValidSession()) {
+        d->recordScreenView(d->route);
         // Bootstrapping ends when this refresh ends.
         d->refreshAccount(true, {});
         return;
     }
+    d->recordScreenView(QStringLiteral("login"));
     d->bootstrapping = false;
     emit stateChanged();
 }
 
 void DesktopRepository::refresh()
 {
+    // The account refresh notifies only when busy turns on, so a cleared
+    // error or series flag is announced here.
+    const bool visibleChange = d->detailLoading || !d->errorText.isEmpty();
     d->detailLoading = false;
     d->errorText.clear();
+    if (visibleChange)
+        emit stateChanged();
     d->refreshAccount(true, {});
 }
 
@@ -41,7 +48,8 @@ void DesktopRepository::openWebsite(const QString &destination)
     const auto page = pages.constFind(destination);
     if (page == pages.constEnd())
         return;
-    d->openUrl(QUrl(builtInWebOrigin() + *page));
+    if (d->openUrl(QUrl(builtInWebOrigin() + *page)) && destination == QLatin1String("packages"))
+        d->analytics->recordEvent(QStringLiteral("package_open"), {});
 }
 
 void DesktopRepository::setPosterSoundEnabled(bool enabled)

@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -39,15 +40,40 @@ bool isResumable(const QVariantMap &item)
         && !item.value(QStringLiteral("scope")).toString().isEmpty();
 }
 
-qint64 entryTime(const QJsonValue &entry)
+// One entry as read: a damaged entry (not an object, or a number that no
+// millisecond count can be) reads as absent, so that its neighbours keep
+// their positions and it is the first to go when the file is trimmed.
+struct StoredEntry
 {
-    return qint64(entry.toObject().value(QLatin1String("updatedAt")).toDouble());
+    bool sound = false;
+    qint64 position = 0;
+    qint64 updatedAt = 0;
+};
+
+// A stored number as whole milliseconds (a fraction is dropped). Only 0 to
+// 2^53 is accepted: past it a double holds no exact count, and converting one
+// beyond the range of qint64 is undefined.
+bool millisecondsFrom(const QJsonValue &value, qint64 *milliseconds)
+{
+    constexpr double largestExact = 9007199254740992.0; // 2^53
+    const double number = value.toDouble(0); // a missing or non-numeric value reads as 0
+    if (!std::isfinite(number) || number < 0 || number > largestExact)
+        return false;
+    *milliseconds = qint64(number);
+    return true;
 }
 
-qint64 entryPosition(const QJsonValue &entry)
+StoredEntry readEntry(const QJsonValue &value)
 {
-    const QJsonValue position = entry.toObject().value(QLatin1String("position"));
-    return position.isDouble() ? std::max<qint64>(0, qint64(position.toDouble())) : 0;
+    StoredEntry entry;
+    if (!value.isObject())
+        return entry;
+    const QJsonObject object = value.toObject();
+    entry.sound = millisecondsFrom(object.value(QLatin1String("position")), &entry.position)
+        && millisecondsFrom(object.value(QLatin1String("updatedAt")), &entry.updatedAt);
+    if (!entry.sound)
+        entry = StoredEntry();
+    return entry;
 }
 
 // Progress keys for many items of few scopes, hashing each scope once.
@@ -85,8 +111,11 @@ QByteArray trimProgress(QJsonObject &object, const QString &keep)
     std::vector<Candidate> candidates;
     candidates.reserve(size_t(object.size()));
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-        if (it.key() != keep)
-            candidates.push_back({entryTime(it.value()), it.key()});
+        if (it.key() == keep)
+            continue;
+        const StoredEntry entry = readEntry(it.value());
+        // Damaged entries sort before every sound one.
+        candidates.push_back({entry.sound ? entry.updatedAt : -1, it.key()});
     }
     std::sort(candidates.begin(), candidates.end(), [](const Candidate &a, const Candidate &b) {
         return a.updatedAt != b.updatedAt ? a.updatedAt < b.updatedAt : a.key < b.key;
@@ -119,7 +148,14 @@ QString progressKey(const QVariantMap &item)
 
 QVariantMap loadProgress(const QString &directory)
 {
-    return readProgressObject(directory).toVariantMap();
+    QJsonObject object = readProgressObject(directory);
+    for (auto it = object.begin(); it != object.end();) {
+        if (readEntry(it.value()).sound)
+            ++it;
+        else
+            it = object.erase(it);
+    }
+    return object.toVariantMap();
 }
 
 bool saveProgressEntry(const QString &directory, const QVariantMap &item, qint64 positionMs, qint64 durationMs,
@@ -154,7 +190,7 @@ qint64 resumePosition(const QString &directory, const QVariantMap &item)
 {
     if (!isResumable(item))
         return 0;
-    return entryPosition(readProgressObject(directory).value(progressKey(item)));
+    return readEntry(readProgressObject(directory).value(progressKey(item))).position;
 }
 
 QVariantMap latestProgress(const QString &directory, const QVariantList &episodes)
@@ -169,10 +205,10 @@ QVariantMap latestProgress(const QString &directory, const QVariantList &episode
         const QVariantMap episode = value.toMap();
         if (!isResumable(episode))
             continue;
-        const QJsonValue entry = object.value(keys.key(episode));
-        if (entryPosition(entry) <= 0)
+        const StoredEntry entry = readEntry(object.value(keys.key(episode)));
+        if (entry.position <= 0)
             continue;
-        const qint64 time = entryTime(entry);
+        const qint64 time = entry.updatedAt;
         if (latest.isEmpty() || time > latestTime) {
             latest = episode;
             latestTime = time;
@@ -191,9 +227,10 @@ QVariantList continueWatching(const QString &directory, const QVariantList &rows
     QHash<QString, qint64> movieTimes;
     QHash<QString, qint64> seriesTimes;
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-        if (entryPosition(it.value()) <= 0)
+        const StoredEntry entry = readEntry(it.value());
+        if (entry.position <= 0)
             continue;
-        const qint64 time = entryTime(it.value());
+        const qint64 time = entry.updatedAt;
         const QJsonValue parent = it.value().toObject().value(QLatin1String("parent"));
         if (parent.isString()) {
             auto found = seriesTimes.find(parent.toString());

@@ -7,6 +7,8 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <limits>
 
 namespace {
@@ -159,6 +161,22 @@ void TestAnalyticsSchema::validity_data()
     QTest::newRow("count unsigned") << view << one("result_count", 12u) << true;
     QTest::newRow("count 64-bit unsigned") << view << one("result_count", qulonglong(12)) << true;
     QTest::newRow("count float") << view << one("result_count", 12.0f) << true;
+    // What std::int64_t and size_t wrap as on Linux, and the narrow integers.
+    QTest::newRow("count int64_t") << view << one("result_count", QVariant::fromValue(std::int64_t(12))) << true;
+    QTest::newRow("count size_t") << view << one("result_count", QVariant::fromValue(std::size_t(12))) << true;
+    QTest::newRow("count long") << view << one("result_count", QVariant::fromValue(12L)) << true;
+    QTest::newRow("count unsigned long") << view << one("result_count", QVariant::fromValue(12UL)) << true;
+    QTest::newRow("count short") << view << one("result_count", QVariant::fromValue(short(12))) << true;
+    QTest::newRow("count unsigned short") << view << one("result_count", QVariant::fromValue(ushort(12))) << true;
+    QTest::newRow("count char") << view << one("result_count", QVariant::fromValue(char(12))) << true;
+    QTest::newRow("count signed char") << view << one("result_count", QVariant::fromValue(qint8(12))) << true;
+    QTest::newRow("count unsigned char") << view << one("result_count", QVariant::fromValue(quint8(12))) << true;
+    QTest::newRow("session 2^53 as int64_t")
+        << view << one("session_id", QVariant::fromValue(std::int64_t(maxSafe) + 1)) << false;
+    QTest::newRow("watch negative short") << view << one("watch_ms", QVariant::fromValue(short(-1))) << false;
+    QTest::newRow("count as QChar") << view << one("result_count", QVariant::fromValue(QChar(u'7'))) << false;
+    QTest::newRow("count as char16_t") << view << one("result_count", QVariant::fromValue(char16_t(12))) << false;
+    QTest::newRow("count as char32_t") << view << one("result_count", QVariant::fromValue(char32_t(12))) << false;
     QTest::newRow("count NaN") << view << one("result_count", std::numeric_limits<double>::quiet_NaN()) << false;
     QTest::newRow("count infinity") << view << one("result_count", std::numeric_limits<double>::infinity()) << false;
     QTest::newRow("percent NaN") << view << one("progress_percent", std::numeric_limits<double>::quiet_NaN())

@@ -5,6 +5,7 @@
 
 #include <QTest>
 
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -649,16 +650,27 @@ void TestPlaybackAnalytics::mediaAddressNeverReachesEvents()
 
 void TestPlaybackAnalytics::defaultClockIsUsedWhenNoneGiven()
 {
+    const auto steadyMs = [] {
+        using namespace std::chrono;
+        return qint64(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    };
     Recorder recorder;
     PlaybackAnalytics tracker(recorder.sink(), {});
     tracker.setEnabled(true);
-    tracker.request(kMovie, 0, false);
+    // Requested a second before now on the steady clock, so the figure is
+    // a second plus what passed here: a frozen clock, or one of another
+    // kind or unit, falls outside the bracket.
+    const qint64 requested = steadyMs();
+    tracker.request(kMovie, requested - 1000, false);
+    const qint64 beforeStart = steadyMs();
     tracker.update(playingAt(0));
+    const qint64 afterStart = steadyMs();
     tracker.update(kClosed);
     QCOMPARE(recorder.events().size(), 3);
     QCOMPARE(recorder.events().at(1).name, QStringLiteral("video_start"));
-    // Measured from 0 on the steady clock, so whatever it reads is clamped.
-    QVERIFY(recorder.events().at(1).params.value(QStringLiteral("startup_ms")).toLongLong() >= 0);
+    const qint64 startup = recorder.events().at(1).params.value(QStringLiteral("startup_ms")).toLongLong();
+    QVERIFY2(startup >= beforeStart - requested + 1000 && startup <= afterStart - requested + 1000,
+             qPrintable(QString::number(startup)));
 }
 
 QTEST_GUILESS_MAIN(TestPlaybackAnalytics)

@@ -8,12 +8,35 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QStandardPaths>
 #include <QTest>
 #include <QWindow>
+
+namespace {
+
+RepositoryOptions optionsWithDataIn(const TempDataDir &dir)
+{
+    RepositoryOptions options;
+    options.dataDirectory = dir.path();
+    return options;
+}
+
+// The shell installed over a repository with a data folder of its own.
+struct InstalledDesktop
+{
+    TempDataDir dir;
+    DesktopRepository repository{optionsWithDataIn(dir)};
+    QQmlApplicationEngine engine;
+    DesktopPlayer player;
+
+    InstalledDesktop() { installDesktop(engine, repository, player); }
+};
+
+} // namespace
 
 class StartupTest : public QObject
 {
@@ -47,25 +70,16 @@ private slots:
         QFETCH(QByteArray, qml);
         TempDataDir dir;
         QVERIFY(dir.write(QStringLiteral("Root.qml"), qml));
-        RepositoryOptions options;
-        options.dataDirectory = dir.path();
         auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-        QCOMPARE(runDesktop(*app, options, QUrl::fromLocalFile(dir.filePath(QStringLiteral("Root.qml")))), 1);
+        QCOMPARE(runDesktop(*app, optionsWithDataIn(dir), QUrl::fromLocalFile(dir.filePath(QStringLiteral("Root.qml")))), 1);
     }
 
     void contextPropertiesAndFocusWindow()
     {
-        TempDataDir dir;
-        RepositoryOptions options;
-        options.dataDirectory = dir.path();
-        DesktopRepository repository(options);
-        QQmlApplicationEngine engine;
-        DesktopPlayer player;
-    installDesktop(engine, repository, player);
-
-        QQmlContext *context = engine.rootContext();
+        InstalledDesktop desktop;
+        QQmlContext *context = desktop.engine.rootContext();
         QCOMPARE(context->contextProperty(QStringLiteral("appVersion")).toString(), QStringLiteral("1.0.6"));
-        QCOMPARE(context->contextProperty(QStringLiteral("repository")).value<QObject *>(), &repository);
+        QCOMPARE(context->contextProperty(QStringLiteral("repository")).value<QObject *>(), &desktop.repository);
         QCOMPARE(context->contextProperty(QStringLiteral("desktopFocusedWindow")).value<QObject *>(),
                  static_cast<QObject *>(QGuiApplication::focusWindow()));
 
@@ -86,16 +100,9 @@ private slots:
 
     void platformIsTheRunningSystem()
     {
-        TempDataDir dir;
-        RepositoryOptions options;
-        options.dataDirectory = dir.path();
-        DesktopRepository repository(options);
-        QQmlApplicationEngine engine;
-        DesktopPlayer player;
-        installDesktop(engine, repository, player);
-
+        InstalledDesktop desktop;
         auto *platform = qobject_cast<DesktopPlatform *>(
-            engine.rootContext()->contextProperty(QStringLiteral("desktopPlatform")).value<QObject *>());
+            desktop.engine.rootContext()->contextProperty(QStringLiteral("desktopPlatform")).value<QObject *>());
         QVERIFY(platform);
         QCOMPARE(platform->windows(), false);
         QCOMPARE(platform->systemName(), QStringLiteral("Linux"));
@@ -112,6 +119,14 @@ private slots:
         QVERIFY(text.contains(QByteArray("var posterOrigin = \"") + BuildConfig::posterOrigin + '"'));
         QVERIFY(text.contains(QByteArray("var posterHost = \"") + BuildConfig::posterHost + '"'));
         QVERIFY(QByteArray(BuildConfig::posterOrigin).startsWith("https://"));
+    }
+
+    // Outside images (posters, the pairing QR code) decode within 48 MB.
+    void imageDecodingIsLimitedTo48Megabytes()
+    {
+        QImageReader::setAllocationLimit(256);
+        InstalledDesktop desktop;
+        QCOMPARE(QImageReader::allocationLimit(), 48);
     }
 
     void developmentHostShowsItsWindow()

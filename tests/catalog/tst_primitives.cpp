@@ -247,7 +247,9 @@ void TestPrimitives::cachedRegexEmptiesPastLimit()
     QList<qsizetype> counts;
     bool earlyPatternStillWorks = false;
     std::thread worker([&] {
-        const QRegularExpression first = cachedRegex(QStringLiteral("^p0$"));
+        // Held by reference, as a caller may: a result that pointed into the
+        // cache would dangle once the cache empties below.
+        const QRegularExpression &first = cachedRegex(QStringLiteral("^p0$"));
         for (int i = 1; i < 257; ++i)
             cachedRegex(QStringLiteral("^p%1$").arg(i));
         counts.append(cachedRegexCount());

@@ -149,6 +149,9 @@ private slots:
         QCOMPARE(values.value(QStringLiteral("error")), QString());
         QCOMPARE(values.value(QStringLiteral("same")), QStringLiteral("1"));
         QCOMPARE(values.value(QStringLiteral("mapped")), QStringLiteral("1"));
+        // Set before the application object existed, to the table's own folder.
+        QVERIFY(!values.value(QStringLiteral("plugins")).isEmpty());
+        QCOMPARE(values.value(QStringLiteral("variable")), values.value(QStringLiteral("plugins")));
     }
 
     void processTableNeverRetries()
@@ -163,6 +166,7 @@ private slots:
             QStringLiteral("Video bileşenleri eksik. Zenvaro Pro’yu resmi indirme sayfasından yeniden kur.");
         QCOMPARE(values.value(QStringLiteral("error")), missing);
         QCOMPARE(values.value(QStringLiteral("plugins")), folder.filePath(QStringLiteral("plugins")));
+        QCOMPARE(values.value(QStringLiteral("variable")), folder.filePath(QStringLiteral("plugins")));
         QVERIFY(QFileInfo(folder.filePath(QStringLiteral("plugins"))).isDir());
         QCOMPARE(values.value(QStringLiteral("again")), missing);
         QCOMPARE(values.value(QStringLiteral("same")), QStringLiteral("1"));

@@ -1,6 +1,8 @@
 #include "playertestdata.h"
+#include "player/libvlcapi.h"
 #include "player/playersession.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -59,6 +61,9 @@ class TestPlayerSession : public QObject
     Q_OBJECT
 
 private slots:
+    // As the application does at start-up, before the player's thread exists.
+    void initTestCase() { exportLibVlcPluginPath(); }
+
     void startRunsInOrderWithTheOptions()
     {
         Rig rig;
@@ -97,7 +102,10 @@ private slots:
             QStringLiteral("libvlc_video_get_spu"),
         };
         QCOMPARE(rig.vlc.calls(), expected);
-        QCOMPARE(qgetenv("VLC_PLUGIN_PATH"), QByteArray("/fake/plugins"));
+        // The plugin path was set once before any thread ran; a start never touches
+        // the environment, whatever the table's folder.
+        QCOMPARE(qgetenv("VLC_PLUGIN_PATH"),
+                 libVlcPluginsFolder(QCoreApplication::applicationDirPath()).toUtf8());
         QCOMPARE(rig.vlc.listenerCount(), 6);
         QCOMPARE(rig.player.error(), QString());
         QVERIFY(rig.player.active());

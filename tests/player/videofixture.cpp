@@ -1,5 +1,6 @@
 #include "videofixture.h"
 
+#include "player/libvlcapi.h"
 #include "player/nativevideosurface.h"
 
 #include <QDateTime>
@@ -16,6 +17,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
+
+// Programs that play through the real libVLC get its plugin path as the
+// application's start-up sets it: once, before main, so before any thread.
+Q_CONSTRUCTOR_FUNCTION(exportLibVlcPluginPath)
 
 bool makeSolidClip(const QString &path, const QString &colour, int seconds, QString *error)
 {

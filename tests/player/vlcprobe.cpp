@@ -1,4 +1,5 @@
-// Prints what the process-wide libVLC table made of this program's folder.
+// Prints what the process-wide libVLC table made of this program's folder,
+// and the plugin path its start-up put in the environment.
 // With --repair it lays in a missing plugins folder between two look-ups, to
 // show that a failed table is never rebuilt.
 #include "player/libvlcapi.h"
@@ -11,10 +12,13 @@
 
 int main(int argc, char **argv)
 {
+    // As the application's start-up does, before anything else.
+    exportLibVlcPluginPath();
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     const LibVlcApi &first = libVlcApi();
     out << "error=" << first.error << '\n' << "plugins=" << first.pluginsPath << '\n';
+    out << "variable=" << qEnvironmentVariable("VLC_PLUGIN_PATH") << '\n';
     if (app.arguments().contains(QStringLiteral("--repair")))
         QDir(QCoreApplication::applicationDirPath()).mkdir(QStringLiteral("plugins"));
     const LibVlcApi &second = libVlcApi();

@@ -472,9 +472,9 @@ private slots:
         d.accountRefreshRunning = true;
         d.refreshAccountOnTimer();
         d.accountRefreshRunning = false;
-        QTest::qWait(20);
-        QCOMPARE(accountPaths(h.server()), QStringList());
 
+        // A request of the held-back calls would have been sent before this
+        // refresh's own: once it has its answers, the log holds only its two.
         d.refreshAccountOnTimer();
         QTRY_VERIFY(!h.repository->busy());
         QCOMPARE(accountPaths(h.server()), (QStringList{mePath, providerPath}));

@@ -1,5 +1,6 @@
 #include "repository/desktoprepository.h"
 
+#include "support/analyticsprobe.h"
 #include "support/repositoryharness.h"
 
 #include <QDir>
@@ -10,7 +11,8 @@
 #include <signal.h>
 
 // A repository against the zenvaro-fake-service program, as the demo runs it:
-// sign-in by device code, then an authenticated state with a provider scope.
+// sign-in by device code, then an authenticated state with a provider scope;
+// the program's log shows the analytics events it received.
 class TestFakeServiceSignIn : public QObject
 {
     Q_OBJECT
@@ -62,6 +64,31 @@ private slots:
         d.providerRequest(QStringLiteral("get_live_categories"), QString(),
                           [&](int answered, QJsonDocument) { status = answered; });
         QTRY_COMPARE(status, 200);
+
+        // The sign-in's screen view arrives with the next tick.
+        QByteArray log;
+        const auto logged = [&](const QByteArray &line) {
+            log += service.readAllStandardError();
+            return log.contains(line);
+        };
+        AnalyticsTestProbe analytics(*d.analytics);
+        QVERIFY(repository.analyticsAvailable());
+        analytics.tick();
+        QTRY_VERIFY_WITH_TIMEOUT(logged("analytics events 202: app_screen_view\n"), 15000);
+
+        // After a token rotation the old token is refused, so the final
+        // batch is accepted only when it carries the rotated bearer.
+        const QString oldToken = d.session.accessToken;
+        std::optional<bool> renewed;
+        d.rotate([&](bool ok) { renewed = ok; });
+        QTRY_VERIFY(renewed.has_value());
+        QVERIFY(*renewed);
+        QVERIFY(d.session.accessToken != oldToken);
+        QCOMPARE(analytics.accessToken(), d.session.accessToken);
+        repository.logout();
+        QVERIFY(!repository.authenticated());
+        QTRY_VERIFY_WITH_TIMEOUT(logged("analytics events 202: logout\n"), 15000);
+        QVERIFY(!log.contains("analytics events 401"));
 
         QCOMPARE(::kill(pid_t(service.processId()), SIGTERM), 0);
         QVERIFY(service.waitForFinished(15000));

@@ -7,6 +7,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QJsonArray>
+#include <QNetworkReply>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -189,6 +191,36 @@ private slots:
         QVERIFY(h.service.data().pairings.value(0).cancelled);
     }
 
+    void deviceRequestsCarryTheirLimits()
+    {
+        RepositoryHarness h;
+        h.server().enqueue("POST", startPath, FakeReply::hold());
+        h.repository->startDeviceLogin();
+        QNetworkReply *start = h.d().pendingPairingReply.data();
+        QVERIFY(start);
+        QCOMPARE(start->request().transferTimeout(), 15000);
+        QCOMPARE(start->request().attribute(QNetworkRequest::RedirectPolicyAttribute).toInt(),
+                 int(QNetworkRequest::ManualRedirectPolicy));
+        QCOMPARE(start->readBufferSize(), qint64(65536));
+        QTRY_COMPARE(h.server().heldCount(), 1);
+        QVERIFY(h.server().respondHeld("POST", startPath, FakeReply::json(validStart())));
+        QTRY_COMPARE(h.repository->pairingStatus(), QStringLiteral("pending"));
+
+        // The cancel request is sent at once and kept by nobody: find it on the manager.
+        h.repository->cancelDeviceLogin();
+        QNetworkReply *cancel = nullptr;
+        for (QNetworkReply *reply : h.d().network.findChildren<QNetworkReply *>()) {
+            if (reply->url().path() == cancelPath)
+                cancel = reply;
+        }
+        QVERIFY(cancel);
+        QCOMPARE(cancel->request().transferTimeout(), 5000);
+        QCOMPARE(cancel->request().attribute(QNetworkRequest::RedirectPolicyAttribute).toInt(),
+                 int(QNetworkRequest::ManualRedirectPolicy));
+        QCOMPARE(cancel->readBufferSize(), qint64(1024));
+        QTRY_COMPARE(h.count("POST", cancelPath), 1);
+    }
+
     void installationIdIsLeftOutWhenItCannotBeKept()
     {
         RepositoryHarness h;
@@ -359,7 +391,10 @@ private slots:
         // A given interval wins over slow_down, within 2 to 60 seconds.
         const QList<QPair<QJsonValue, int>> intervals{
             {QJsonValue(1), 2000}, {QJsonValue(100), 60000}, {QJsonValue(QStringLiteral("9")), 2000},
-            {QJsonValue(4.5), 2000}, {QJsonValue(60), 60000}};
+            {QJsonValue(4.5), 2000},
+            // Whole numbers beyond any integer type still clamp; a fraction counts as 0.
+            {QJsonValue(1e19), 60000}, {QJsonValue(3), 3000}, {QJsonValue(1e300), 60000}, {QJsonValue(-1e19), 2000},
+            {QJsonValue(59.5), 2000}, {QJsonValue(60), 60000}};
         for (const auto &[given, expected] : intervals) {
             QJsonObject reply = tokenStatus(QStringLiteral("slow_down"));
             reply.insert(QStringLiteral("intervalSeconds"), given);
@@ -563,6 +598,8 @@ private slots:
         QCOMPARE(h.d().pairingRequestId, requestId);
         QVERIFY(h.server().respondHeld("POST", ackPath, FakeReply::json(tokenStatus(QStringLiteral("complete")))));
         QTRY_VERIFY(h.d().pairingRequestId.isEmpty());
+        // The token cannot be renewed either, so the account load fails.
+        h.server().enqueue("POST", QStringLiteral("/auth/refresh"), FakeReply::json(404, QJsonObject()));
         QVERIFY(h.server().respondHeld("GET", QStringLiteral("/me"), FakeReply::json(401, QJsonObject())));
         QTRY_COMPARE(h.repository->pairingStatus(), QStringLiteral("bootstrap_error"));
         QCOMPARE(h.count("POST", cancelPath), 0);
@@ -574,9 +611,15 @@ private slots:
         h.server().enqueue("POST", startPath, FakeReply::json(validStart()).withDelay(200));
         h.repository->startDeviceLogin();
         QTRY_COMPARE(h.count("POST", startPath), 1);
+        QPointer<QNetworkReply> start = h.d().pendingPairingReply.data();
+        QVERIFY(start);
+        QSignalSpy ended(start.data(), &QNetworkReply::finished);
         h.repository->cancelDeviceLogin();
         QCOMPARE(h.repository->pairingStatus(), QString());
-        QTest::qWait(400);
+        // Whether aborted at once or answered after its delay, the reply has
+        // reached its finish handler before anything is checked.
+        QVERIFY(ended.count() == 1 || ended.wait(5000));
+        QCoreApplication::processEvents();
         QCOMPARE(h.repository->pairingStatus(), QString());
         QCOMPARE(h.repository->pairingCode(), QString());
         QVERIFY(!h.d().pairingPollTimer.isActive());
@@ -741,6 +784,40 @@ private slots:
         QTRY_COMPARE(h.repository->pairingStatus(), QStringLiteral("complete"));
         QCOMPARE(h.repository->welcome().value(QStringLiteral("state")).toString(), QStringLiteral("not_eligible"));
         QCOMPARE(h.count("GET", QStringLiteral("/me/welcome-offer")), 2);
+    }
+
+    // The token stays received after the pairing completed, but only the
+    // completing pairing needs the offer: a later forced refresh with a
+    // refused offer ends well and keeps the welcome state.
+    void welcomeOfferRefusedAfterThePairingCompletedKeepsTheRefresh_data()
+    {
+        QTest::addColumn<FakeReply>("offer");
+        QJsonObject otherCampaign = FakeService::notEligibleWelcomeOffer();
+        otherCampaign.insert(QStringLiteral("campaign"), QStringLiteral("other"));
+        QTest::newRow("refused object") << FakeReply::json(otherCampaign);
+        QTest::newRow("server error") << FakeReply::json(500, QJsonObject());
+    }
+
+    void welcomeOfferRefusedAfterThePairingCompletedKeepsTheRefresh()
+    {
+        QFETCH(FakeReply, offer);
+        RepositoryHarness h;
+        h.service.data().pollsBeforeApproval = 0;
+        h.repository->startDeviceLogin();
+        QTRY_COMPARE(h.repository->pairingStatus(), QStringLiteral("pending"));
+        QVERIFY(poll(h));
+        QTRY_COMPARE(h.repository->pairingStatus(), QStringLiteral("complete"));
+        QVERIFY(h.d().pairingTokenReceived);
+        const QVariantMap welcome = h.repository->welcome();
+        QCOMPARE(welcome.value(QStringLiteral("state")).toString(), QStringLiteral("not_eligible"));
+
+        h.server().enqueue("GET", QStringLiteral("/me/welcome-offer"), offer);
+        QCOMPARE(h.refreshAndWait(true), std::optional<bool>(true));
+        QCOMPARE(h.count("GET", QStringLiteral("/me/welcome-offer")), 2);
+        QCOMPARE(h.repository->error(), QString());
+        QCOMPARE(h.repository->welcome(), welcome);
+        QCOMPARE(h.repository->pairingStatus(), QStringLiteral("complete"));
+        QVERIFY(h.repository->authenticated());
     }
 
     void providerSessionRefusedDuringPairingIsABootstrapError()

@@ -155,6 +155,34 @@ private slots:
         QCOMPARE(h.count("GET", QStringLiteral("/me/welcome-offer")), 1);
     }
 
+    // The cleared error must reach the screen at once, also when the
+    // repository was already busy and the refresh turns nothing on.
+    void refreshWhileBusyShowsTheClearedErrorAtOnce_data()
+    {
+        QTest::addColumn<bool>("catalogueLoading");
+        QTest::addColumn<bool>("accountRefreshRunning");
+        QTest::newRow("catalogue loading") << true << false;
+        QTest::newRow("account refresh running") << false << true;
+    }
+
+    void refreshWhileBusyShowsTheClearedErrorAtOnce()
+    {
+        QFETCH(bool, catalogueLoading);
+        QFETCH(bool, accountRefreshRunning);
+        RepositoryHarness h;
+        QVERIFY(h.signIn());
+        h.d().errorText = QStringLiteral("earlier");
+        h.d().loading = catalogueLoading;
+        h.d().accountRefreshRunning = accountRefreshRunning;
+        QVERIFY(h.repository->busy());
+        QSignalSpy changed(h.repository.get(), &DesktopRepository::stateChanged);
+        h.repository->refresh();
+        QCOMPARE(h.repository->error(), QString());
+        QVERIFY(changed.count() >= 1);
+        QTRY_COMPARE(h.count("GET", QStringLiteral("/me/welcome-offer")), 2);
+        QTRY_VERIFY(!h.d().accountRefreshRunning);
+    }
+
     void failedRefreshKeepsTheWelcomeStateOutsideAPairing()
     {
         RepositoryHarness h;

@@ -139,15 +139,34 @@ private slots:
             QFileDevice::Permissions());
     }
 
+    // A damaged entry counts as older than every sound one.
+    void oldestEntryIsEvicted_data()
+    {
+        QTest::addColumn<bool>("newestDamaged");
+        QTest::addColumn<QString>("evicted");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("sound entries") << false << "m0" << "m1";
+        QTest::newRow("newest entry damaged") << true << "m1999" << "m0";
+    }
+
     void oldestEntryIsEvicted()
     {
+        QFETCH(bool, newestDamaged);
+        QFETCH(QString, evicted);
+        QFETCH(QString, kept);
         TempDataDir dir;
         fill(dir, 2000);
+        if (newestDamaged) {
+            QJsonObject object = stored(dir);
+            object.insert(progressKey(movie(QStringLiteral("m1999"))),
+                QJsonObject{{QStringLiteral("position"), -1}, {QStringLiteral("updatedAt"), 5000000}});
+            QVERIFY(dir.write(QStringLiteral("progress.json"), QJsonDocument(object).toJson(QJsonDocument::Compact)));
+        }
         QVERIFY(saveProgressEntry(dir.path(), movie(QStringLiteral("new")), 1000, 100000, 5000));
         const QJsonObject object = stored(dir);
         QCOMPARE(object.size(), 2000);
-        QVERIFY(!object.contains(progressKey(movie(QStringLiteral("m0")))));
-        QVERIFY(object.contains(progressKey(movie(QStringLiteral("m1")))));
+        QVERIFY(!object.contains(progressKey(movie(evicted))));
+        QVERIFY(object.contains(progressKey(movie(kept))));
         QVERIFY(object.contains(progressKey(movie(QStringLiteral("new")))));
     }
 
@@ -293,6 +312,63 @@ private slots:
         QCOMPARE(resumePosition(dir.path(), movie(QStringLiteral("text"))), qint64(0));
         QCOMPARE(resumePosition(dir.path(), movie(QStringLiteral("negative"))), qint64(0));
         QCOMPARE(resumePosition(dir.path(), movie(QStringLiteral("scalar"))), qint64(0));
+    }
+
+    // Numbers a millisecond count cannot hold make their own entry read as
+    // absent; the entries beside it keep their positions.
+    void damagedNumbersReadAsAbsentEntry_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<double>("value");
+        QTest::newRow("position 1e300") << "position" << 1e300;
+        QTest::newRow("position above 2^53") << "position" << 9007199254740994.0;
+        QTest::newRow("position 1e19") << "position" << 1e19;
+        QTest::newRow("position negative") << "position" << -5.0;
+        QTest::newRow("update time 1e300") << "updatedAt" << 1e300;
+        QTest::newRow("update time -1e300") << "updatedAt" << -1e300;
+        QTest::newRow("update time above 2^53") << "updatedAt" << 9007199254740994.0;
+        QTest::newRow("update time negative") << "updatedAt" << -1.0;
+    }
+
+    void damagedNumbersReadAsAbsentEntry()
+    {
+        QFETCH(QString, field);
+        QFETCH(double, value);
+        TempDataDir dir;
+        const QVariantMap damagedMovie = movie(QStringLiteral("damaged"));
+        const QVariantMap damagedEpisode = episode(QStringLiteral("7"), QStringLiteral("70"));
+        QJsonObject damaged{{QStringLiteral("position"), 3000}, {QStringLiteral("updatedAt"), 40}};
+        damaged.insert(field, value);
+        QJsonObject damagedChild = damaged;
+        damagedChild.insert(QStringLiteral("parent"), progressKey(series(QStringLiteral("7"))));
+        const QJsonObject object{
+            {progressKey(damagedMovie), damaged},
+            {progressKey(damagedEpisode), damagedChild},
+            {progressKey(movie(QStringLiteral("sound"))),
+             QJsonObject{{QStringLiteral("position"), 2000}, {QStringLiteral("updatedAt"), 10}}},
+            {progressKey(movie(QStringLiteral("largest"))),
+             QJsonObject{{QStringLiteral("position"), 9007199254740992.0}, {QStringLiteral("updatedAt"), 9007199254740992.0}}},
+        };
+        QVERIFY(dir.write(QStringLiteral("progress.json"), QJsonDocument(object).toJson(QJsonDocument::Compact)));
+
+        QCOMPARE(resumePosition(dir.path(), damagedMovie), qint64(0));
+        QCOMPARE(resumePosition(dir.path(), damagedEpisode), qint64(0));
+        QCOMPARE(resumePosition(dir.path(), movie(QStringLiteral("sound"))), qint64(2000));
+        QCOMPARE(resumePosition(dir.path(), movie(QStringLiteral("largest"))), qint64(9007199254740992));
+        QVERIFY(latestProgress(dir.path(), {damagedEpisode}).isEmpty());
+        const QVariantList rows{damagedMovie, series(QStringLiteral("7")), movie(QStringLiteral("sound")),
+            movie(QStringLiteral("largest"))};
+        QCOMPARE(continueWatching(dir.path(), rows),
+            (QVariantList{movie(QStringLiteral("largest")), movie(QStringLiteral("sound"))}));
+        const QVariantMap entries = loadProgress(dir.path());
+        QCOMPARE(entries.size(), 2);
+        QVERIFY(!entries.contains(progressKey(damagedMovie)));
+
+        // A save keeps the sound entries as they were.
+        QVERIFY(saveProgressEntry(dir.path(), movie(QStringLiteral("new")), 500, 100000, 50));
+        QCOMPARE(resumePosition(dir.path(), movie(QStringLiteral("sound"))), qint64(2000));
+        QCOMPARE(resumePosition(dir.path(), movie(QStringLiteral("new"))), qint64(500));
+        QCOMPARE(resumePosition(dir.path(), damagedMovie), qint64(0));
     }
 
     void latestEpisodeOfASeries()

@@ -28,6 +28,32 @@ public:
     struct Data
     {
         QJsonObject analyticsConfig = enabledAnalyticsConfig(); // body of GET /analytics/config
+
+        // Analytics uploads and revocations (fakeservice_analytics.cpp). With
+        // the account's bearer, POST /me/analytics/events answers
+        // `analyticsEventsStatus` with {"accepted": n} (202 by default: on 200
+        // the client would send the same events again every 10 s), after
+        // `analyticsEventsDelayMs`, or with a body over the client's 16 KiB
+        // cap; the next `analyticsEventsToHold` uploads wait for
+        // FakeHttpServer::respondHeld. POST /me/analytics/consent answers
+        // `analyticsConsentStatus`. Both answer 401 without the bearer.
+        struct AnalyticsBatch
+        {
+            int status = 0;           // the answer given; 0 while held
+            QByteArray authorization; // the Authorization header as received
+            QJsonObject body;
+            QString clientId;
+            qint64 sessionId = 0;
+            QStringList names; // event names, in the order sent
+            QStringList ids;   // event ids, in the order sent
+        };
+        int analyticsEventsStatus = 202;
+        int analyticsEventsDelayMs = 0;
+        int analyticsEventsToHold = 0;
+        bool analyticsEventsOversized = false;
+        int analyticsConsentStatus = 204;
+        QList<AnalyticsBatch> analyticsBatches; // every upload received, oldest first
+        QStringList revokedClientIds;           // client ids of every revocation answered 2xx
         QString demoDir; // the demo data set folder; empty in tests
 
         // Time of the dates the service hands out (package end, provider
@@ -52,8 +78,11 @@ public:
         // The signed-in account (fakeservice_account.cpp). GET /me answers
         // `user` with an "activePackage" ending `packageLifetimeMs` from now
         // unless `user` names one itself.
+        // POST /auth/refresh with the refresh token hands out a new pair and
+        // makes the old one unusable.
         QString accessToken = QStringLiteral("demo-access-token");
         QString refreshToken = QStringLiteral("demo-refresh-token");
+        int rotations = 0;
         QString codeSuffix = QStringLiteral("4821");
         QJsonObject user = demoUser();
         QString packageTitle = QStringLiteral("Zenvaro Aylık");
@@ -87,6 +116,8 @@ public:
     const Data &data() const { return m_data; }
 
     static QJsonObject enabledAnalyticsConfig();
+    // Configurations that must leave analytics off, each with a short name.
+    static QList<QPair<QString, QJsonObject>> refusedAnalyticsConfigs();
     static QJsonObject demoUser();
     static QJsonObject notEligibleWelcomeOffer();
     // The campaign offered to a new account, with its catalogue counts.
@@ -101,6 +132,10 @@ public:
     // A QR code of the text as PNG bytes.
     static QByteArray qrPng(const QString &text);
 
+signals:
+    // Every upload of analytics events, with the event names and the status answered.
+    void analyticsEventsReceived(const QStringList &names, int status);
+
 private:
     using Endpoint = FakeReply (FakeService::*)(const RecordedRequest &request);
     void route(const QByteArray &method, const QString &path, Endpoint endpoint);
@@ -108,6 +143,8 @@ private:
     // Analytics (fakeservice_analytics.cpp).
     void installAnalytics();
     FakeReply analyticsConfig(const RecordedRequest &request);
+    FakeReply analyticsEvents(const RecordedRequest &request);
+    FakeReply analyticsConsent(const RecordedRequest &request);
 
     // Device-code pairing (fakeservice_pairing.cpp).
     void installPairing();
@@ -121,6 +158,7 @@ private:
     void installAccount();
     bool carriesAccessToken(const RecordedRequest &request) const;
     FakeReply me(const RecordedRequest &request);
+    FakeReply refreshSession(const RecordedRequest &request);
     FakeReply providerSession(const RecordedRequest &request);
     FakeReply welcomeOfferReply(const RecordedRequest &request);
 

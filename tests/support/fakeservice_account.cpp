@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
 
 namespace {
 
@@ -51,6 +52,7 @@ void FakeService::installAccount()
     route("GET", QStringLiteral("/me"), &FakeService::me);
     route("GET", QStringLiteral("/me/provider-session"), &FakeService::providerSession);
     route("GET", QStringLiteral("/me/welcome-offer"), &FakeService::welcomeOfferReply);
+    route("POST", QStringLiteral("/auth/refresh"), &FakeService::refreshSession);
 }
 
 bool FakeService::carriesAccessToken(const RecordedRequest &request) const
@@ -99,4 +101,17 @@ FakeReply FakeService::welcomeOfferReply(const RecordedRequest &request)
     if (!carriesAccessToken(request))
         return unauthorized();
     return FakeReply::json(m_data.welcomeOffer);
+}
+
+// Token rotation: the refresh token of the current pair buys a new pair; the
+// old access token stops working at once.
+FakeReply FakeService::refreshSession(const RecordedRequest &request)
+{
+    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+    if (body.value(QStringLiteral("refreshToken")).toString() != m_data.refreshToken)
+        return unauthorized();
+    ++m_data.rotations;
+    m_data.accessToken = QStringLiteral("demo-access-token-%1").arg(m_data.rotations);
+    m_data.refreshToken = QStringLiteral("demo-refresh-token-%1").arg(m_data.rotations);
+    return FakeReply::json(sessionObject());
 }

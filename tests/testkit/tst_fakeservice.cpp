@@ -1,9 +1,12 @@
 #include "support/fakeservice.h"
 
+#include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -25,6 +28,35 @@ Answer fetch(const QUrl &url, const QByteArray &method = QByteArrayLiteral("GET"
     if (!reply->isFinished() && !finished.wait(15000))
         return {};
     return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+}
+
+// A POST with a JSON body and, when given, a bearer token.
+Answer post(const QUrl &url, const QJsonObject &body, const QString &bearer = QString())
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request(url);
+    request.setRawHeader("Content-Type", "application/json");
+    if (!bearer.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
+    std::unique_ptr<QNetworkReply> reply(network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    if (!reply->isFinished() && !finished.wait(15000))
+        return {};
+    return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+}
+
+QJsonObject eventsBatch(const QStringList &names)
+{
+    QJsonArray events;
+    for (int i = 0; i < names.size(); ++i)
+        events.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("event-%1").arg(i)},
+                                  {QStringLiteral("name"), names.at(i)}});
+    return {{QStringLiteral("schema"), 1},
+            {QStringLiteral("consentVersion"), 1},
+            {QStringLiteral("clientPlatform"), QStringLiteral("windows")},
+            {QStringLiteral("clientId"), QStringLiteral("client-1")},
+            {QStringLiteral("sessionId"), 1700000000},
+            {QStringLiteral("events"), events}};
 }
 
 QJsonObject object(const QByteArray &body)
@@ -86,6 +118,123 @@ private slots:
         const Answer answer = fetch(service.url(path), method);
         QCOMPARE(answer.status, 404);
         QCOMPARE(answer.body, QByteArray("{}"));
+    }
+
+    void takesAnalyticsUploadsWithTheBearer()
+    {
+        FakeService service;
+        QVERIFY(service.listen());
+        QSignalSpy received(&service, &FakeService::analyticsEventsReceived);
+        const QUrl events = service.url(QStringLiteral("/me/analytics/events"));
+
+        const Answer refused = post(events, eventsBatch({QStringLiteral("login")}), QStringLiteral("stranger"));
+        QCOMPARE(refused.status, 401);
+        const Answer taken = post(events, eventsBatch({QStringLiteral("app_screen_view"), QStringLiteral("logout")}),
+                                  service.data().accessToken);
+        QCOMPARE(taken.status, 202);
+        QCOMPARE(object(taken.body), (QJsonObject{{QStringLiteral("accepted"), 2}}));
+
+        QCOMPARE(service.data().analyticsBatches.size(), 2);
+        QCOMPARE(service.data().analyticsBatches.value(0).status, 401);
+        const auto &batch = service.data().analyticsBatches.value(1);
+        QCOMPARE(batch.authorization, "Bearer " + service.data().accessToken.toUtf8());
+        QCOMPARE(batch.clientId, QStringLiteral("client-1"));
+        QCOMPARE(batch.sessionId, 1700000000);
+        QCOMPARE(batch.names, (QStringList{QStringLiteral("app_screen_view"), QStringLiteral("logout")}));
+        QCOMPARE(batch.ids, (QStringList{QStringLiteral("event-0"), QStringLiteral("event-1")}));
+        QCOMPARE(received.count(), 2);
+        QCOMPARE(received.value(1).value(0).toStringList(), batch.names);
+        QCOMPARE(received.value(1).value(1).toInt(), 202);
+    }
+
+    void analyticsUploadVariants()
+    {
+        FakeService service;
+        QVERIFY(service.listen());
+        const QUrl events = service.url(QStringLiteral("/me/analytics/events"));
+        const QString token = service.data().accessToken;
+
+        service.data().analyticsEventsStatus = 413;
+        QCOMPARE(post(events, eventsBatch({QStringLiteral("search")}), token).status, 413);
+
+        service.data().analyticsEventsStatus = 202;
+        service.data().analyticsEventsOversized = true;
+        const Answer large = post(events, eventsBatch({QStringLiteral("search")}), token);
+        QCOMPARE(large.status, 202);
+        QCOMPARE(large.body.size(), 16385);
+        service.data().analyticsEventsOversized = false;
+
+        service.data().analyticsEventsDelayMs = 150;
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(post(events, eventsBatch({QStringLiteral("search")}), token).status, 202);
+        QVERIFY(clock.elapsed() >= 150);
+        service.data().analyticsEventsDelayMs = 0;
+
+        service.data().analyticsEventsToHold = 1;
+        QNetworkAccessManager network;
+        QNetworkRequest request(events);
+        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        std::unique_ptr<QNetworkReply> held(network.post(request, QByteArray("{}")));
+        QTRY_COMPARE(service.server().heldCount(), 1);
+        QCOMPARE(service.data().analyticsBatches.last().status, 0);
+        QVERIFY(service.server().respondHeld("POST", QStringLiteral("/me/analytics/events"), FakeReply::empty(500)));
+        QSignalSpy finished(held.get(), &QNetworkReply::finished);
+        QVERIFY(held->isFinished() || finished.wait(15000));
+        QCOMPARE(held->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 500);
+    }
+
+    void answersRevocations()
+    {
+        FakeService service;
+        QVERIFY(service.listen());
+        const QUrl consent = service.url(QStringLiteral("/me/analytics/consent"));
+        const QJsonObject body{{QStringLiteral("clientId"), QStringLiteral("client-1")},
+                               {QStringLiteral("consent"), QStringLiteral("rejected")}};
+        QCOMPARE(post(consent, body).status, 401);
+        service.data().analyticsConsentStatus = 500;
+        QCOMPARE(post(consent, body, service.data().accessToken).status, 500);
+        QCOMPARE(service.data().revokedClientIds, QStringList());
+        service.data().analyticsConsentStatus = 204;
+        QCOMPARE(post(consent, body, service.data().accessToken).status, 204);
+        QCOMPARE(service.data().revokedClientIds, QStringList{QStringLiteral("client-1")});
+    }
+
+    void refusedConfigurationsAreDistinct()
+    {
+        const auto configs = FakeService::refusedAnalyticsConfigs();
+        QSet<QString> names;
+        for (const auto &[name, config] : configs) {
+            QVERIFY2(config != FakeService::enabledAnalyticsConfig(), qPrintable(name));
+            names.insert(name);
+        }
+        QCOMPARE(names.size(), configs.size());
+    }
+
+    void rotatesTheTokens()
+    {
+        FakeService service;
+        QVERIFY(service.listen());
+        const QString access = service.data().accessToken;
+        const QString refresh = service.data().refreshToken;
+        const QUrl url = service.url(QStringLiteral("/auth/refresh"));
+
+        QCOMPARE(post(url, {{QStringLiteral("refreshToken"), QStringLiteral("wrong")}}).status, 401);
+        const Answer renewed = post(url, {{QStringLiteral("refreshToken"), refresh}});
+        QCOMPARE(renewed.status, 200);
+        QCOMPARE(object(renewed.body), service.sessionObject());
+        QVERIFY(service.data().accessToken != access);
+        QVERIFY(service.data().refreshToken != refresh);
+        QCOMPARE(service.data().rotations, 1);
+        QCOMPARE(post(url, {{QStringLiteral("refreshToken"), refresh}}).status, 401);
+
+        QNetworkAccessManager network;
+        QNetworkRequest request(service.url(QStringLiteral("/me")));
+        request.setRawHeader("Authorization", "Bearer " + access.toUtf8());
+        std::unique_ptr<QNetworkReply> me(network.get(request));
+        QSignalSpy finished(me.get(), &QNetworkReply::finished);
+        QVERIFY(finished.wait(15000));
+        QCOMPARE(me->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 401);
     }
 
     void scriptedReplyGoesBeforeTheHandler()

@@ -164,6 +164,38 @@ private slots:
         stop(process);
     }
 
+    void logsTheNamesOfTheAnalyticsEventsItReceives()
+    {
+        QProcess process;
+        process.start(program(), {QStringLiteral("--print-base")});
+        QVERIFY(process.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(process.canReadLine(), 15000);
+        const QUrl base(QString::fromUtf8(process.readLine().trimmed()));
+
+        const QJsonObject batch{
+            {QStringLiteral("clientId"), QStringLiteral("client-1")},
+            {QStringLiteral("sessionId"), 1},
+            {QStringLiteral("events"), QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("app_screen_view")}},
+                                                  QJsonObject{{QStringLiteral("name"), QStringLiteral("logout")}}}},
+        };
+        QNetworkAccessManager network;
+        for (const QByteArray &token : {QByteArray("stranger"), QByteArray("demo-access-token")}) {
+            QNetworkRequest request(QUrl(base.toString() + QStringLiteral("/me/analytics/events")));
+            request.setRawHeader("Content-Type", "application/json");
+            request.setRawHeader("Authorization", "Bearer " + token);
+            std::unique_ptr<QNetworkReply> reply(network.post(request, QJsonDocument(batch).toJson()));
+            QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+            QVERIFY(finished.wait(15000));
+        }
+        QByteArray log;
+        QTRY_VERIFY_WITH_TIMEOUT((log += process.readAllStandardError()).contains("analytics events 202: app_screen_view logout\n"), 15000);
+        QVERIFY(log.contains("analytics events 401: app_screen_view logout\n"));
+
+        QCOMPARE(::kill(pid_t(process.processId()), SIGTERM), 0);
+        QVERIFY(process.waitForFinished(15000));
+        QCOMPARE(process.exitCode(), 0);
+    }
+
     void refusesBadOptions_data()
     {
         QTest::addColumn<QStringList>("arguments");

@@ -92,6 +92,11 @@ int main(int argc, char *argv[])
         }
         service.data().demoDir = dir.absoluteFilePath();
     }
+    // The names of the events of every analytics upload, for the demo's
+    // operator and the tests that drive the program.
+    QObject::connect(&service, &FakeService::analyticsEventsReceived, [](const QStringList &names, int status) {
+        std::fprintf(stderr, "analytics events %d: %s\n", status, qPrintable(names.join(u' ')));
+    });
     if (parser.isSet(verboseOption)) {
         QObject::connect(&service.server(), &FakeHttpServer::requestReceived, [](const RecordedRequest &request) {
             std::fprintf(stderr, "%s %s\n", request.method.constData(), request.target.constData());
