@@ -4,8 +4,7 @@
 #include "player/desktopplayer.h"
 #include "repository/desktoprepository.h"
 
-#include "support/fakeservice.h"
-#include "support/tempdatadir.h"
+#include "support/repositoryharness.h"
 
 #include <QJSEngine>
 #include <QMetaMethod>
@@ -93,16 +92,9 @@ private slots:
 
     void repositoryStartsAsAFreshRepository()
     {
-        FakeService service;
-        QVERIFY(service.listen());
-        TempDataDir dir;
-        RepositoryOptions options;
-        options.apiBaseUrl = service.baseUrl();
-        options.allowLocalApi = true;
-        options.dataDirectory = dir.path();
-        DesktopRepository real(options);
+        RepositoryHarness real;
         FakeRepository fake;
-        compareValues(fake, real);
+        compareValues(fake, *real.repository);
     }
 
     void playerStartsAsAFreshPlayer()

@@ -46,12 +46,6 @@ private:
         return QJsonDocument::fromJson(reply->readAll()).object();
     }
 
-    static void stop(QProcess &process)
-    {
-        process.terminate();
-        QVERIFY(process.waitForFinished(15000));
-    }
-
 private slots:
     void initTestCase()
     {
@@ -91,21 +85,31 @@ private slots:
         QCOMPARE(process.exitCode(), 0);
     }
 
-    void neverApproveKeepsPairingsPending_data()
+    // Each switch changes its one side of the demo account and nothing else.
+    void switchesShapeTheDemoAccount_data()
     {
         QTest::addColumn<QStringList>("switches");
-        QTest::addColumn<QString>("lastStatus");
-        QTest::newRow("default") << QStringList() << QStringLiteral("authorized");
-        QTest::newRow("--never-approve") << QStringList{QStringLiteral("--never-approve")} << QStringLiteral("pending");
+        QTest::addColumn<bool>("approved");
+        QTest::addColumn<bool>("welcomeOffered");
+        QTest::addColumn<bool>("accessOpen");
+        QTest::newRow("none") << QStringList() << true << true << true;
+        QTest::newRow("--never-approve") << QStringList{QStringLiteral("--never-approve")} << false << true << true;
+        QTest::newRow("--no-welcome-offer") << QStringList{QStringLiteral("--no-welcome-offer")} << true << false
+                                            << true;
+        QTest::newRow("--access-ended") << QStringList{QStringLiteral("--access-ended")} << true << true << false;
     }
 
-    void neverApproveKeepsPairingsPending()
+    void switchesShapeTheDemoAccount()
     {
         QFETCH(QStringList, switches);
-        QFETCH(QString, lastStatus);
+        QFETCH(bool, approved);
+        QFETCH(bool, welcomeOffered);
+        QFETCH(bool, accessOpen);
         QProcess process;
         const QUrl base = start(process, switches);
         QVERIFY(base.isValid());
+
+        // The demo approves after two pending polls.
         const QJsonObject pairing = call(base, "POST", QStringLiteral("/auth/device/start"));
         const QJsonObject poll{{QStringLiteral("requestId"), pairing.value(QStringLiteral("requestId"))},
                                {QStringLiteral("deviceSecret"), pairing.value(QStringLiteral("deviceSecret"))}};
@@ -113,55 +117,24 @@ private slots:
         for (int i = 0; i < 3; ++i)
             statuses.append(call(base, "POST", QStringLiteral("/auth/device/token"), poll)
                                 .value(QStringLiteral("status")).toString());
-        QCOMPARE(statuses, QStringList({QStringLiteral("pending"), QStringLiteral("pending"), lastStatus}));
-        stop(process);
-    }
+        QCOMPARE(statuses, QStringList({QStringLiteral("pending"), QStringLiteral("pending"),
+                                        approved ? QStringLiteral("authorized") : QStringLiteral("pending")}));
 
-    void noWelcomeOfferSwitch_data()
-    {
-        QTest::addColumn<QStringList>("switches");
-        QTest::addColumn<bool>("eligible");
-        QTest::newRow("default") << QStringList() << true;
-        QTest::newRow("--no-welcome-offer") << QStringList{QStringLiteral("--no-welcome-offer")} << false;
-    }
-
-    void noWelcomeOfferSwitch()
-    {
-        QFETCH(QStringList, switches);
-        QFETCH(bool, eligible);
-        QProcess process;
-        const QUrl base = start(process, switches);
-        QVERIFY(base.isValid());
         const QJsonObject offer = call(base, "GET", QStringLiteral("/me/welcome-offer"));
-        QCOMPARE(offer.value(QStringLiteral("eligible")), QJsonValue(eligible));
+        QCOMPARE(offer.value(QStringLiteral("eligible")), QJsonValue(welcomeOffered));
         QCOMPARE(offer.value(QStringLiteral("state")).toString(),
-                 eligible ? QStringLiteral("pending") : QStringLiteral("not_eligible"));
-        stop(process);
-    }
+                 welcomeOffered ? QStringLiteral("pending") : QStringLiteral("not_eligible"));
 
-    void accessEndedSwitch_data()
-    {
-        QTest::addColumn<QStringList>("switches");
-        QTest::addColumn<bool>("open");
-        QTest::newRow("default") << QStringList() << true;
-        QTest::newRow("--access-ended") << QStringList{QStringLiteral("--access-ended")} << false;
-    }
-
-    void accessEndedSwitch()
-    {
-        QFETCH(QStringList, switches);
-        QFETCH(bool, open);
-        QProcess process;
-        const QUrl base = start(process, switches);
-        QVERIFY(base.isValid());
         const QJsonObject user = call(base, "GET", QStringLiteral("/me")).value(QStringLiteral("user")).toObject();
-        QCOMPARE(user.value(QStringLiteral("hasActiveSubscription")), QJsonValue(open));
+        QCOMPARE(user.value(QStringLiteral("hasActiveSubscription")), QJsonValue(accessOpen));
         const QDateTime endsAt = QDateTime::fromString(
             user.value(QStringLiteral("activePackage")).toObject().value(QStringLiteral("endsAt")).toString(),
             Qt::ISODateWithMs);
         QVERIFY(endsAt.isValid());
-        QCOMPARE(endsAt > QDateTime::currentDateTimeUtc(), open);
-        stop(process);
+        QCOMPARE(endsAt > QDateTime::currentDateTimeUtc(), accessOpen);
+
+        process.terminate();
+        QVERIFY(process.waitForFinished(15000));
     }
 
     void logsTheNamesOfTheAnalyticsEventsItReceives()
