@@ -8,13 +8,22 @@
 #include "support/fakehttpserver.h"
 
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QHostAddress>
 #include <QImage>
 #include <QNetworkProxyFactory>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QWindow>
 
-QuickTestKit::QuickTestKit(QQmlEngine *engine) : QObject(engine), m_engine(engine) {}
+QuickTestKit::QuickTestKit(QQmlEngine *engine) : QObject(engine), m_engine(engine)
+{
+    // As in the application: `desktopFocusedWindow` follows the focus window.
+    QQmlContext *context = engine->rootContext();
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [context](QWindow *window) {
+        context->setContextProperty(QStringLiteral("desktopFocusedWindow"), QVariant::fromValue<QObject *>(window));
+    });
+}
 
 QuickTestKit::~QuickTestKit() = default;
 
@@ -67,7 +76,8 @@ void QuickTestKit::resetFakes()
     m_platform = platform;
 
     context->setContextProperty(QStringLiteral("appVersion"), QString::fromLatin1(BuildConfig::applicationVersion));
-    context->setContextProperty(QStringLiteral("desktopFocusedWindow"), QVariant::fromValue<QObject *>(nullptr));
+    context->setContextProperty(QStringLiteral("desktopFocusedWindow"),
+                                QVariant::fromValue<QObject *>(QGuiApplication::focusWindow()));
     if (m_imageServer)
         m_imageServer->clearLog();
 }

@@ -13,8 +13,9 @@ class FakeRepository;
 class QQmlEngine;
 
 // `testKit` in the Quick Tests. `resetFakes`, called from each test's init(),
-// puts a fresh fake `repository` and `player`, `appVersion`, the running
-// `desktopPlatform` and no `desktopFocusedWindow` into the root context.
+// puts a fresh fake `repository` and `player`, `appVersion` and the running
+// `desktopPlatform` into the root context; `desktopFocusedWindow` follows the
+// focus window as in the application.
 class QuickTestKit : public QObject
 {
     Q_OBJECT
