@@ -212,6 +212,10 @@ void DesktopRepository::Private::finishRefresh(const RefreshStep &step)
     bootstrapping = false;
     errorText.clear();
     notify();
+    if (!scope.isEmpty()) {
+        loadLibrary(false);
+        loadRoute(false);
+    }
     step.done(true);
 }
 

@@ -106,9 +106,6 @@ bool DesktopRepository::Private::hasValidSession() const
     return isValidSession(session);
 }
 
-void DesktopRepository::Private::rebuildBrowsePage() {}
-void DesktopRepository::Private::clearPendingSearchEvent() {}
-
 DesktopRepository::DesktopRepository(QObject *parent)
     : DesktopRepository(defaultRepositoryOptions(), parent)
 {
@@ -150,7 +147,6 @@ QString DesktopRepository::route() const { return d->route; }
 QString DesktopRepository::query() const { return d->query; }
 QString DesktopRepository::category() const { return d->category; }
 QString DesktopRepository::country() const { return d->country; }
-QString DesktopRepository::sectionTitle() const { return {}; }
 QString DesktopRepository::codeSuffix() const { return d->session.codeSuffix; }
 QString DesktopRepository::scope() const { return d->scope; }
 QVariantMap DesktopRepository::account() const { return d->account; }
@@ -177,15 +173,6 @@ qint64 DesktopRepository::monotonicClockMs() const { return d->options.steadyClo
 
 // Entries of the surface whose areas are not built yet: they keep the initial
 // state and do nothing.
-void DesktopRepository::navigate(const QString &) {}
-void DesktopRepository::setQuery(const QString &) {}
-void DesktopRepository::setCategory(const QString &) {}
-void DesktopRepository::setCountry(const QString &) {}
-void DesktopRepository::loadMore() {}
-QVariantList DesktopRepository::pageItems(int) { return {}; }
-void DesktopRepository::quickSearch(const QString &) {}
-void DesktopRepository::cancelQuickSearch() {}
-QVariantList DesktopRepository::searchItems(int) { return {}; }
 bool DesktopRepository::isWatched(const QVariantMap &) const { return false; }
 void DesktopRepository::playItem(const QVariantMap &) {}
 void DesktopRepository::showSeries(const QVariantMap &) {}

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "repository/browsetasks.h"
+#include "repository/cataloguetasks.h"
 #include "repository/desktoprepository.h"
 #include "store/sessionrecord.h"
 #include "store/sessionstore.h"
 
 #include <QElapsedTimer>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -148,6 +151,57 @@ public:
     void excludeLivePolicy(QVariantList &items) const;
     void providerRequest(const QString &action, const QString &id, ApiCallback done);
 
+    // Catalogue loading and caching (catalogue.cpp).
+    struct CatalogPair; // the two lists of one provider load
+    struct CatalogLoad  // what every step of one load carries
+    {
+        QString kind;
+        QString scope;
+        quint64 source = 0;
+        quint64 liveExclusions = 0; // liveExclusionChanges when the load began
+    };
+    void ensureCatalog(const QString &kind, bool force, std::function<void(bool)> done);
+    void catalogReplyArrived(const std::shared_ptr<CatalogPair> &pair, bool isCategories, const CatalogLoad &load,
+                             int status, const QJsonDocument &document);
+    void catalogWorkerFinished(const CatalogLoad &load, CatalogLoadResult result);
+    void finishCatalogLoad(const CatalogLoad &load, bool ok, CatalogRows rows);
+    void catalogCacheLoaded(const CatalogLoad &load, CatalogCacheResult result);
+    // Lines live rows up again while the exclusions changed since `load`
+    // began, then hands the rows on.
+    void relineLiveCatalog(const CatalogLoad &load, QList<CatalogItem> beforeLineup,
+                           std::function<void(CatalogRows)> install);
+    // Takes the kind's waiters; the loading flag then says whether any kind still waits.
+    QList<std::function<void(bool)>> takeCatalogWaiters(const QString &kind);
+    // Installs the rows with their aliases and load time and resolves the library against them.
+    void installLoadedCatalog(const QString &kind, CatalogRows rows, qint64 loadedAt);
+    void installCatalog(const QString &kind, CatalogRows rows);
+    QVariantMap catalogItemById(const QString &kind, const QString &id) const;
+    QVariantList allCatalogItems() const;
+    // Every kind back to absent (a provider-source reset); waiters are dropped uncalled.
+    void clearCatalogState();
+    // The live exclusions changed: only the live rows go.
+    void dropLiveCatalog();
+    // Runs `handler` on the GUI thread with the task's result.
+    template<typename Result, typename Handler>
+    void watchTask(QFuture<Result> future, Handler handler);
+
+    // Routes, pages and filters (browse.cpp).
+    void loadRoute(bool force);
+    void rebuild();
+    void resetBrowse();
+    QVariantList routeItems() const;
+    void rebuildFinished(quint64 generation, const QString &requestQuery, BrowsePage page);
+    // items, matchCount and hasMore from filteredRows and the visible window.
+    void showVisibleRows();
+    QString sectionTitle() const;
+
+    // Quick search (quicksearch.cpp).
+    void quickSearchFinished(const QString &searchQuery, quint64 generation, quint64 epoch, QVariantList results);
+
+    // Personal library (library.cpp).
+    void loadLibrary(bool force);
+    void resolveLibrary();
+
     // Opens a web page in the system's browser; true when the opener reports
     // success. Tests put their own in place.
     std::function<bool(const QUrl &)> openUrl;
@@ -265,4 +319,42 @@ public:
 
     // Access expiry
     qint64 expiresAt = 0;
+
+    // Catalogue, per kind ("movie", "series", "live")
+    QHash<QString, QVariantList> catalogRows;
+    QHash<QString, CatalogIndex> catalogIndex;
+    QHash<QString, qint64> catalogLoadedAt;
+    // Present exactly while a cache read or a provider load of the kind runs.
+    QHash<QString, QList<std::function<void(bool)>>> catalogWaiters;
+    QSet<QString> catalogCacheTried;
+    QHash<QString, quint64> catalogLoadEpoch;
+    LiveAliases liveAliases;
+    // +1 whenever an accepted provider session changes the live exclusions.
+    quint64 liveExclusionChanges = 0;
+
+    // Browse page
+    QVariantList filteredRows;
+    quint64 pageGeneration = 0;
+    quint64 pageTasksStarted = 0; // for tests: page tasks begun
+    bool searchEventPending = false;
+    quint64 searchEventEpoch = 0;
+
+    // Quick search
+    quint64 searchGeneration = 0;
+    QVariantList searchResults;
 };
+
+template<typename Result, typename Handler>
+void DesktopRepository::Private::watchTask(QFuture<Result> future, Handler handler)
+{
+    auto *watcher = new QFutureWatcher<Result>(q);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, q,
+                     [watcher, handler = std::move(handler)]() mutable {
+                         // Taken, not copied: the watcher keeps no reference to
+                         // free later on this thread.
+                         Result result = watcher->future().takeResult();
+                         watcher->deleteLater();
+                         handler(std::move(result));
+                     });
+    watcher->setFuture(future);
+}

@@ -112,8 +112,10 @@ bool DesktopRepository::Private::applyProviderSession(const QJsonObject &reply)
     excludedLiveIds = exclusions;
     livePolicyRevision = revision;
 
-    if (exclusionsChanged)
+    if (exclusionsChanged) {
+        dropLiveCatalog();
         excludeLivePolicy(favorites);
+    }
 
     emit q->accessExtended(qlonglong(expiresAt), scope);
     return true;
@@ -154,7 +156,9 @@ void DesktopRepository::Private::resetProviderSource()
 
     seriesDetail.clear();
     programmes.clear();
+    clearCatalogState();
     favorites.clear();
+    resetBrowse();
     ++libraryRevision;
 
     emit q->sourceChanged();

@@ -33,7 +33,10 @@ void DesktopRepository::refresh()
     d->errorText.clear();
     if (visibleChange)
         emit stateChanged();
-    d->refreshAccount(true, {});
+    d->refreshAccount(true, [this](bool ok) {
+        if (ok)
+            d->loadRoute(true);
+    });
 }
 
 void DesktopRepository::openWebsite(const QString &destination)

@@ -113,8 +113,9 @@ private slots:
             if (request.path.startsWith(QStringLiteral("/me")))
                 QCOMPARE(request.header("Authorization"), QByteArray("Bearer demo-access-token"));
         }
-        QCOMPARE(h.repository->busy(), false);
         QCOMPARE(h.repository->bootstrapping(), false);
+        // Busy ends once the home route's catalogue loads are in.
+        QVERIFY(h.settle());
 
         h.server().clearLog();
         QCOMPARE(h.refreshAndWait(false), std::optional<bool>(true));

@@ -51,16 +51,6 @@ QStringList queuedScreens(RepositoryHarness &h)
     return screens;
 }
 
-// Signed in (a provider scope installed) with analytics on, the account
-// attached as restore attaches it, and nothing queued.
-bool signedInWithAnalytics(RepositoryHarness &h)
-{
-    if (!analyticsOn(h) || !h.signIn())
-        return false;
-    h.d().analytics->attachAccount(h.d().session.accessToken, h.d().session.accountID);
-    return analyticsOf(h).queued() == 0;
-}
-
 bool tickAndWait(RepositoryHarness &h)
 {
     analyticsOf(h).tick();
@@ -68,6 +58,21 @@ bool tickAndWait(RepositoryHarness &h)
         const AnalyticsTestProbe probe = analyticsOf(h);
         return !probe.uploadInFlight() && !probe.revocationInFlight() && !probe.finalInFlight();
     });
+}
+
+// Signed in (a provider scope installed) with analytics on, the account
+// attached as restore attaches it, and nothing queued: the events of the
+// sign-in's catalogue loads are uploaded first and forgotten by the service.
+bool signedInWithAnalytics(RepositoryHarness &h)
+{
+    if (!analyticsOn(h) || !h.signIn())
+        return false;
+    h.d().analytics->attachAccount(h.d().session.accessToken, h.d().session.accountID);
+    if (analyticsOf(h).queued() > 0 && !tickAndWait(h))
+        return false;
+    h.service.data().analyticsBatches.clear();
+    h.server().clearLog();
+    return analyticsOf(h).queued() == 0;
 }
 
 QByteArray bearerOf(RepositoryHarness &h)

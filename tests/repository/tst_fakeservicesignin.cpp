@@ -65,7 +65,9 @@ private slots:
                           [&](int answered, QJsonDocument) { status = answered; });
         QTRY_COMPARE(status, 200);
 
-        // The sign-in's screen view arrives with the next tick.
+        // The sign-in's screen view and the home route's catalogue loads
+        // arrive with the next tick.
+        QTRY_VERIFY(!repository.busy());
         QByteArray log;
         const auto logged = [&](const QByteArray &line) {
             log += service.readAllStandardError();
@@ -74,7 +76,9 @@ private slots:
         AnalyticsTestProbe analytics(*d.analytics);
         QVERIFY(repository.analyticsAvailable());
         analytics.tick();
-        QTRY_VERIFY_WITH_TIMEOUT(logged("analytics events 202: app_screen_view\n"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            logged("analytics events 202: app_screen_view catalog_page_loaded catalog_page_loaded catalog_page_loaded\n"),
+            15000);
 
         // After a token rotation the old token is refused, so the final
         // batch is accepted only when it carries the rotated bearer.

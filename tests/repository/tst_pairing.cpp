@@ -141,11 +141,12 @@ private slots:
         QCOMPARE(h.repository->expiresAt(), h.wall.now() + 12LL * 3600 * 1000);
         QCOMPARE(h.repository->account().value(QStringLiteral("canPlay")).toBool(), true);
         QCOMPARE(h.repository->bootstrapping(), false);
-        QCOMPARE(h.repository->busy(), false);
         QCOMPARE(h.repository->error(), QString());
         QCOMPARE(h.repository->pairingCode(), QString());
         QCOMPARE(h.repository->pairingQrSource(), QString());
         QCOMPARE(events, (QStringList{QStringLiteral("source"), QStringLiteral("extended demo-account:demo-v1")}));
+        // Busy ends once the home route's catalogue loads are in.
+        QVERIFY(h.settle());
 
         // One acknowledgement, answered "complete": nothing is left to cancel.
         QCOMPARE(h.count("POST", ackPath), 1);

@@ -49,6 +49,15 @@ std::shared_ptr<Answer> ask(RepositoryHarness &h, const QString &action, const Q
     return answer;
 }
 
+// Signs in and forgets the requests of the catalogue loads it started.
+bool signInQuietly(RepositoryHarness &h)
+{
+    if (!h.signIn())
+        return false;
+    h.server().clearLog();
+    return true;
+}
+
 } // namespace
 
 class TestProvider : public QObject
@@ -306,7 +315,7 @@ private slots:
         RepositoryHarness h;
         h.service.data().providerUserName = userName;
         h.service.data().providerPassword = password;
-        QVERIFY(h.signIn());
+        QVERIFY(signInQuietly(h));
         QCOMPARE(h.d().providerOrigin, h.service.baseUrl().toString());
 
         const auto answer = ask(h, action, id);
@@ -323,7 +332,7 @@ private slots:
     void providerReturnsTheCatalogueOfTheFakeProvider()
     {
         RepositoryHarness h;
-        QVERIFY(h.signIn());
+        QVERIFY(signInQuietly(h));
         const auto answer = ask(h, QStringLiteral("get_vod_streams"));
         QTRY_COMPARE(answer->calls, 1);
         QCOMPARE(answer->status, 200);
@@ -350,7 +359,7 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QString, id);
         RepositoryHarness h;
-        QVERIFY(h.signIn());
+        QVERIFY(signInQuietly(h));
         const auto answer = ask(h, action, id);
         QCOMPARE(answer->calls, 1);
         QCOMPARE(answer->status, 0);
@@ -364,7 +373,7 @@ private slots:
     void expiredSessionAnswers403AtOnce()
     {
         RepositoryHarness h;
-        QVERIFY(h.signIn());
+        QVERIFY(signInQuietly(h));
         QSignalSpy revocations(h.repository.get(), &DesktopRepository::accessRevoked);
         h.wall.set(h.repository->expiresAt());
         const auto answer = ask(h, QStringLiteral("get_live_streams"));
@@ -396,7 +405,7 @@ private slots:
         QFETCH(int, answered);
         QFETCH(bool, revoked);
         RepositoryHarness h;
-        QVERIFY(h.signIn());
+        QVERIFY(signInQuietly(h));
         QSignalSpy revocations(h.repository.get(), &DesktopRepository::accessRevoked);
         h.server().enqueue("GET", apiPath, FakeReply::json(providerStatus, QJsonObject{{QStringLiteral("error"), 1}}));
         const auto answer = ask(h, QStringLiteral("get_vod_streams"));
@@ -411,7 +420,7 @@ private slots:
     void resetAbortsAHeldProviderRequestWithoutACallback()
     {
         RepositoryHarness h;
-        QVERIFY(h.signIn());
+        QVERIFY(signInQuietly(h));
         h.server().enqueue("GET", apiPath, FakeReply::hold());
         const auto answer = ask(h, QStringLiteral("get_series"));
         QTRY_COMPARE(h.server().heldCount(), 1);
@@ -437,7 +446,7 @@ private slots:
         // The aborted reply of the old source must not start a second
         // revocation from inside the first one.
         RepositoryHarness h;
-        QVERIFY(h.signIn());
+        QVERIFY(signInQuietly(h));
         h.server().enqueue("GET", apiPath, FakeReply::hold());
         const auto answer = ask(h, QStringLiteral("get_series"));
         QTRY_COMPARE(h.server().heldCount(), 1);
@@ -457,7 +466,7 @@ private slots:
     void resetFailsAFollowedPlaybackAttempt()
     {
         RepositoryHarness h;
-        QVERIFY(h.signIn());
+        QVERIFY(signInQuietly(h));
         h.d().playbackAttempt = 7;
         h.d().playbackAttemptEpoch = 1;
         h.d().loading = true;
@@ -475,7 +484,7 @@ private slots:
         RepositoryHarness h;
         h.service.data().providerUserName = QStringLiteral("viewer-name-7731");
         h.service.data().providerPassword = QStringLiteral("secret-pass-9914");
-        QVERIFY(h.signIn());
+        QVERIFY(signInQuietly(h));
         h.server().enqueue("GET", apiPath, FakeReply::json(500, QJsonObject()));
         const auto answer = ask(h, QStringLiteral("get_vod_streams"));
         QTRY_COMPARE(answer->calls, 1);

@@ -35,7 +35,8 @@ private slots:
         QCOMPARE(h.repository->scope(), QStringLiteral("demo-account:demo-v1"));
         QCOMPARE(h.repository->welcome().value(QStringLiteral("state")).toString(), QStringLiteral("not_eligible"));
         QCOMPARE(h.repository->error(), QString());
-        QCOMPARE(h.repository->busy(), false);
+        // Busy ends once the home route's catalogue loads are in.
+        QVERIFY(h.settle());
     }
 
     void restoreWithoutAUsableSessionShowsTheSignIn_data()

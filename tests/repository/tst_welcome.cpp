@@ -270,6 +270,8 @@ private slots:
         d.refreshAccount(true, [&](bool ok) { refreshed = ok; });
         QTRY_VERIFY(refreshed);
         QVERIFY(repository.welcomeVisible());
+        // The offer's buttons wait for the catalogue loads of the refresh.
+        QTRY_VERIFY(!repository.busy());
 
         repository.chooseWelcome(false);
         QTRY_COMPARE(repository.trialCountdownStatus(), QStringLiteral("active"));

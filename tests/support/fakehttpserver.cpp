@@ -5,6 +5,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qint64 kMaxHeadBytes = 64 * 1024;
@@ -477,6 +479,24 @@ int FakeHttpServer::heldCount(const QByteArray &method, const QString &path) con
 int FakeHttpServer::heldCount() const
 {
     return int(m_held.size());
+}
+
+bool FakeHttpServer::respondHeld(const RequestFilter &matches, const Handler &reply)
+{
+    for (Connection *connection : qAsConst(m_held)) {
+        if (matches(connection->request())) {
+            m_held.removeOne(connection);
+            connection->release(reply(connection->request()));
+            return true;
+        }
+    }
+    return false;
+}
+
+int FakeHttpServer::heldCount(const RequestFilter &matches) const
+{
+    return int(std::count_if(m_held.cbegin(), m_held.cend(),
+                             [&](const Connection *connection) { return matches(connection->request()); }));
 }
 
 QList<RecordedRequest> FakeHttpServer::requests(const QByteArray &method, const QString &path) const

@@ -126,6 +126,11 @@ public:
     bool respondHeld(const QByteArray &method, const QString &path, const FakeReply &reply);
     int heldCount(const QByteArray &method, const QString &path) const;
     int heldCount() const;
+    // The same for held requests that `matches` picks (routes that share one
+    // path and differ in their query); the reply is made for the request.
+    using RequestFilter = std::function<bool(const RecordedRequest &)>;
+    bool respondHeld(const RequestFilter &matches, const Handler &reply);
+    int heldCount(const RequestFilter &matches) const;
 
     QList<RecordedRequest> requests() const { return m_log; }
     QList<RecordedRequest> requests(const QByteArray &method, const QString &path) const;

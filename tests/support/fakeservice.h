@@ -2,8 +2,11 @@
 
 #include "support/fakehttpserver.h"
 
+#include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -96,6 +99,19 @@ public:
         QString providerPassword = QStringLiteral("demo-secret");
         QString sourceVersion = QStringLiteral("demo-v1");
         qint64 providerSessionLifetimeMs = 12LL * 3600 * 1000;
+        QJsonObject livePolicy; // "livePolicy" of the provider session; empty: none
+
+        // The provider per action: a list answered in place of the catalogue,
+        // a scripted reply, a delay, or a hold until releaseProviderAction.
+        // Otherwise the demo data set's "provider/<action>.json" answers, with
+        // artwork addresses on demoArtworkPlaceholder() moved to
+        // `artworkOrigin` when that is set; without a data set, a tiny
+        // built-in catalogue.
+        QHash<QString, QJsonArray> providerLists;
+        QHash<QString, FakeReply> providerReplies;
+        QHash<QString, int> providerDelaysMs;
+        QSet<QString> heldProviderActions;
+        QString artworkOrigin;
 
         // The welcome choice and the service's trial (fakeservice_welcome.cpp).
         // GET /me carries a "trialCountdown" while `trialStatus` is set; an
@@ -131,6 +147,17 @@ public:
     QJsonObject providerSessionObject() const;
     // A QR code of the text as PNG bytes.
     static QByteArray qrPng(const QString &text);
+
+    // The origin of the demo data set's artwork addresses, which the service
+    // rewrites to `Data::artworkOrigin`.
+    static QString demoArtworkPlaceholder();
+    // Provider requests of that action received so far (every action when empty).
+    int providerCalls(const QString &action = QString()) const;
+    // Held provider requests of that action.
+    int heldProviderRequests(const QString &action) const;
+    // Answers the oldest held request of that action as it would have been
+    // answered unheld; false when none is held.
+    bool releaseProviderAction(const QString &action);
 
 signals:
     // Every upload of analytics events, with the event names and the status answered.
@@ -170,6 +197,8 @@ private:
     // The fake provider (fakeservice_provider.cpp).
     void installProvider();
     FakeReply playerApi(const RecordedRequest &request);
+    FakeReply providerAnswer(const RecordedRequest &request) const;
+    FakeReply demoProviderFile(const QString &action) const;
 
     Data m_data;
     FakeHttpServer m_server; // after m_data: no handler outlives the state it reads

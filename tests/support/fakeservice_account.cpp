@@ -77,7 +77,7 @@ FakeReply FakeService::me(const RecordedRequest &request)
 
 QJsonObject FakeService::providerSessionObject() const
 {
-    return {
+    QJsonObject reply{
         {QStringLiteral("accountId"), m_data.user.value(QStringLiteral("id"))},
         {QStringLiteral("sourceVersion"), m_data.sourceVersion},
         {QStringLiteral("providerOrigin"),
@@ -87,6 +87,9 @@ QJsonObject FakeService::providerSessionObject() const
         {QStringLiteral("password"), m_data.providerPassword},
         {QStringLiteral("moviePolicy"), QStringLiteral("general-audience-only")},
     };
+    if (!m_data.livePolicy.isEmpty())
+        reply.insert(QStringLiteral("livePolicy"), m_data.livePolicy);
+    return reply;
 }
 
 FakeReply FakeService::providerSession(const RecordedRequest &request)

@@ -48,13 +48,13 @@ struct RepositoryHarness
     FakeClock wall{1'700'000'000'000};
     FakeClock pairingClock{50'000};
     FakeClock trialClock{90'000}; // the service trial's countdown runs on it
+    RepositoryOptions options;
     std::unique_ptr<DesktopRepository> repository;
 
     explicit RepositoryHarness(bool allowLocalApi = true)
     {
         service.listen();
         service.data().wallClock = wall.fn();
-        RepositoryOptions options;
         options.apiBaseUrl = service.baseUrl();
         options.dataDirectory = dir.path();
         options.allowLocalApi = allowLocalApi;
@@ -65,6 +65,14 @@ struct RepositoryHarness
     }
 
     DesktopRepository::Private &d() { return RepositoryTestProbe::of(*repository); }
+
+    // A new run of the application: a fresh repository on the same data
+    // folder, service and clocks, signed out until a session is adopted.
+    void restart()
+    {
+        repository.reset();
+        repository = std::make_unique<DesktopRepository>(options);
+    }
     FakeHttpServer &server() { return service.server(); }
 
     // The session the fake service hands out, adopted without a pairing.
@@ -88,12 +96,19 @@ struct RepositoryHarness
     }
 
     // Signs in with the service's session and a forced refresh, so that a
-    // provider scope is installed.
+    // provider scope is installed, and lets the catalogue loads that the
+    // refresh starts for the current route end.
     bool signIn()
     {
         adoptServiceSession();
         const std::optional<bool> ok = refreshAndWait(true);
-        return ok.value_or(false) && !repository->scope().isEmpty();
+        return ok.value_or(false) && !repository->scope().isEmpty() && settle();
+    }
+
+    // Waits until no account refresh, catalogue load or detail load runs.
+    bool settle(int timeoutMs = 5000)
+    {
+        return waitFor([this] { return !repository->busy(); }, timeoutMs);
     }
 
     int count(const QByteArray &method, const QString &path) { return service.server().count(method, path); }

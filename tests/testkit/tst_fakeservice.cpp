@@ -245,6 +245,59 @@ private slots:
         QCOMPARE(fetch(service.url(QStringLiteral("/analytics/config"))).status, 204);
         QCOMPARE(fetch(service.url(QStringLiteral("/analytics/config"))).status, 200);
     }
+
+    void theProviderIsShapedPerAction()
+    {
+        FakeService service;
+        QVERIFY(service.listen());
+        const auto provider = [&](const char *action) {
+            return service.url(QStringLiteral("/player_api.php?username=demo-viewer&password=demo-secret&action=")
+                               + QLatin1String(action));
+        };
+        service.data().providerLists.insert(QStringLiteral("get_series"), QJsonArray{1, 2});
+        service.data().providerReplies.insert(QStringLiteral("get_live_streams"), FakeReply::empty(503));
+        QCOMPARE(QJsonDocument::fromJson(fetch(provider("get_series")).body).array(), (QJsonArray{1, 2}));
+        QCOMPARE(fetch(provider("get_live_streams")).status, 503);
+        // The tiny catalogue's one movie stands in a whitelisted category.
+        QVERIFY(fetch(provider("get_vod_categories")).body.contains("Aksiyon (Yab"));
+        QCOMPARE(service.providerCalls(QStringLiteral("get_series")), 1);
+        QCOMPARE(service.providerCalls(), 3);
+
+        // Holds are per action, though every action shares one path.
+        service.data().heldProviderActions = {QStringLiteral("get_series"), QStringLiteral("get_vod_streams")};
+        QNetworkAccessManager network;
+        std::unique_ptr<QNetworkReply> series(network.get(QNetworkRequest(provider("get_series"))));
+        std::unique_ptr<QNetworkReply> movies(network.get(QNetworkRequest(provider("get_vod_streams"))));
+        QTRY_COMPARE(service.heldProviderRequests(QStringLiteral("get_series")), 1);
+        QTRY_COMPARE(service.heldProviderRequests(QStringLiteral("get_vod_streams")), 1);
+        QSignalSpy moviesDone(movies.get(), &QNetworkReply::finished);
+        QVERIFY(service.releaseProviderAction(QStringLiteral("get_vod_streams")));
+        QVERIFY(moviesDone.wait(15000));
+        QVERIFY(!series->isFinished());
+        QVERIFY(!service.releaseProviderAction(QStringLiteral("get_live_streams")));
+        QSignalSpy seriesDone(series.get(), &QNetworkReply::finished);
+        QVERIFY(service.releaseProviderAction(QStringLiteral("get_series")));
+        QVERIFY(seriesDone.wait(15000));
+        QCOMPARE(QJsonDocument::fromJson(series->readAll()).array(), (QJsonArray{1, 2}));
+
+        // A delay holds one action's answer back by that long.
+        service.data().heldProviderActions.clear();
+        service.data().providerDelaysMs.insert(QStringLiteral("get_series"), 200);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QCOMPARE(fetch(provider("get_series")).status, 200);
+        QVERIFY(elapsed.elapsed() >= 200);
+    }
+
+    void theProviderSessionCarriesTheLivePolicy()
+    {
+        FakeService service;
+        QVERIFY(!service.providerSessionObject().contains(QStringLiteral("livePolicy")));
+        const QJsonObject policy{{QStringLiteral("revision"), QString(64, QLatin1Char('a'))},
+                                 {QStringLiteral("excludedIds"), QJsonArray{7}}};
+        service.data().livePolicy = policy;
+        QCOMPARE(service.providerSessionObject().value(QStringLiteral("livePolicy")).toObject(), policy);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFakeService)
