@@ -9,6 +9,7 @@ FakeRepository::FakeRepository(QObject *parent) : FakeQmlObject(parent)
         {QStringLiteral("analyticsChoice"), QStringLiteral("accepted")},
         {QStringLiteral("pairingRemaining"), 180},
         {QStringLiteral("route"), QStringLiteral("home")},
+        {QStringLiteral("sectionTitle"), QStringLiteral("Ana Sayfa")},
         {QStringLiteral("programmeStatus"), QStringLiteral("idle")},
         {QStringLiteral("trialCountdownStatus"), QStringLiteral("none")},
     });
