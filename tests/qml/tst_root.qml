@@ -66,6 +66,14 @@ ShellTestCase {
         compare(root.title, "Zenvaro Pro")
     }
 
+    // The QR pairing runs only while the application is active, which
+    // without a window manager only the window's own activation makes it.
+    function test_signInStartsAPairingOnceActive() {
+        createRoot({ bootstrapping: false })
+        tryVerify(function () { return repository.callCount("startDeviceLogin") === 1 })
+        compare(repository.callCount("cancelDeviceLogin"), 0)
+    }
+
     function test_windowSizeAndFontHere() {
         var root = createRoot()
         compare(root.width, 1280)
