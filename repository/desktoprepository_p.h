@@ -198,6 +198,10 @@ public:
     // Quick search (quicksearch.cpp).
     void quickSearchFinished(const QString &searchQuery, quint64 generation, quint64 epoch, QVariantList results);
 
+    // True while `counter` keeps the value it has now and the session, the
+    // provider source and the scope stay those of now (seriesdetail.cpp).
+    std::function<bool()> stepStillCurrent(const quint64 &counter) const;
+
     // Item resolution and series detail (seriesdetail.cpp).
     using ItemCallback = std::function<void(QVariantMap)>;
     // Calls `done` once with the stored catalogue item of the reference, or

@@ -7,6 +7,7 @@
 #include "analytics/analyticsschema.h"
 #include "catalog/primitives.h"
 #include "catalog/references.h"
+#include "repository/libraryentries.h"
 #include "store/metadatacache.h"
 
 #include <QJsonArray>
@@ -42,37 +43,6 @@ QString favoriteKey(const QVariantMap &reference)
 bool isFavoriteKind(const QString &kind)
 {
     return kind == QLatin1String("live") || kind == QLatin1String("movie") || kind == QLatin1String("series");
-}
-
-// The service's entries that belong to this source: favourites by key, or
-// watched episodes' keys.
-struct LibraryEntries
-{
-    QHash<QString, QVariantMap> favorites;
-    QSet<QString> watched;
-};
-
-LibraryEntries parseLibraryEntries(const QJsonArray &array, bool episodes, const QString &sourceVersion)
-{
-    LibraryEntries entries;
-    for (const QJsonValue &value : array) {
-        const QJsonObject entry = value.toObject();
-        const QString kind = entry.value(QStringLiteral("kind")).toString();
-        const QString id = normalizeNumericId(entry.value(QStringLiteral("id")));
-        const QString seriesId = normalizeNumericId(entry.value(QStringLiteral("seriesId")));
-        const bool known = isFavoriteKind(kind) || kind == QLatin1String("episode");
-        if (entry.value(QStringLiteral("source")).toString() != QLatin1String("personal")
-            || entry.value(QStringLiteral("sourceVersion")).toString() != sourceVersion || id.isEmpty() || !known
-            || (kind == QLatin1String("episode")) != episodes || (episodes && seriesId.isEmpty())
-            || (!episodes && entry.contains(QStringLiteral("seriesId"))))
-            continue;
-        const QString key = kind + QLatin1Char(':') + seriesId + QLatin1Char(':') + id;
-        if (episodes)
-            entries.watched.insert(key);
-        else
-            entries.favorites.insert(key, entry.toVariantMap());
-    }
-    return entries;
 }
 
 } // namespace

@@ -11,18 +11,12 @@ void DesktopRepository::loadEpg(const QVariantMap &item)
 {
     if (item.value(QStringLiteral("kind")).toString() != QLatin1String("live"))
         return;
-    const quint64 generation = ++d->epgGeneration;
-    const quint64 sessionAt = d->sessionGeneration;
-    const quint64 source = d->sourceGeneration;
-    const QString guideScope = d->scope;
+    ++d->epgGeneration;
+    const std::function<bool()> current = d->stepStillCurrent(d->epgGeneration);
     d->programmes.clear();
     d->programmeStatus = QStringLiteral("loading");
     emit stateChanged();
 
-    const auto current = [this, generation, sessionAt, source, guideScope] {
-        return generation == d->epgGeneration && sessionAt == d->sessionGeneration && source == d->sourceGeneration
-            && guideScope == d->scope && d->hasValidSession();
-    };
     const auto failed = [this] {
         d->programmeStatus = QStringLiteral("failed");
         emit stateChanged();

@@ -209,23 +209,29 @@ void DesktopRepository::Private::clearSeriesDetails()
     ++detailGeneration;
 }
 
+std::function<bool()> DesktopRepository::Private::stepStillCurrent(const quint64 &counter) const
+{
+    const quint64 at = counter;
+    const quint64 sessionAt = sessionGeneration;
+    const quint64 source = sourceGeneration;
+    const QString stepScope = scope;
+    return [this, &counter, at, sessionAt, source, stepScope] {
+        return counter == at && sessionAt == sessionGeneration && source == sourceGeneration && stepScope == scope
+            && hasValidSession();
+    };
+}
+
 void DesktopRepository::showSeries(const QVariantMap &item)
 {
     if (item.value(QStringLiteral("kind")).toString() != QLatin1String("series"))
         return;
-    const quint64 view = ++d->seriesViewGeneration;
-    const quint64 sessionAt = d->sessionGeneration;
-    const quint64 source = d->sourceGeneration;
-    const QString viewScope = d->scope;
+    ++d->seriesViewGeneration;
+    const std::function<bool()> isCurrent = d->stepStillCurrent(d->seriesViewGeneration);
     d->seriesDetail.clear();
     d->detailLoading = true;
     d->errorText.clear();
     emit stateChanged();
 
-    const auto isCurrent = [this, view, sessionAt, source, viewScope] {
-        return view == d->seriesViewGeneration && sessionAt == d->sessionGeneration
-            && source == d->sourceGeneration && viewScope == d->scope && d->hasValidSession();
-    };
     d->getDetail(
         item,
         [this, isCurrent](QVariantMap detail) {

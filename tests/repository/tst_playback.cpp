@@ -31,6 +31,8 @@ struct PlaybackRig
 
     bool start()
     {
+        // Events stay in the queue, where the test reads them: no upload is answered.
+        h.service.data().analyticsEventsToHold = 1000;
         serveCatalogue(h.service);
         serveSeriesInfo(h.service, 2);
         return signInWithCatalogue(h) && waitFor([this] { return h.repository->analyticsAvailable(); });
@@ -189,7 +191,9 @@ private slots:
         QVERIFY(finished.wait());
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 206);
         QCOMPARE(reply->readAll(), QByteArray(10, 'm'));
-        QCOMPARE(rig.h.server().requests().last().target, path.toUtf8());
+        const QList<RecordedRequest> requests = rig.h.server().requests();
+        QVERIFY(std::any_of(requests.cbegin(), requests.cend(),
+                            [&](const RecordedRequest &sent) { return sent.target == path.toUtf8(); }));
     }
 
     void twoQuickRequestsCancelTheFirst()

@@ -142,16 +142,17 @@ private slots:
                  QStringLiteral("İkinci"));
     }
 
-    void aReplyAfterSignOutOrASourceChangeIsIgnored_data()
+    void aReplyAfterSignOutSourceChangeOrNavigationIsIgnored_data()
     {
-        QTest::addColumn<bool>("signOut");
-        QTest::newRow("sign-out") << true;
-        QTest::newRow("source change") << false;
+        QTest::addColumn<QString>("change");
+        QTest::newRow("sign-out") << "sign-out";
+        QTest::newRow("source change") << "source";
+        QTest::newRow("navigation") << "navigation";
     }
 
-    void aReplyAfterSignOutOrASourceChangeIsIgnored()
+    void aReplyAfterSignOutSourceChangeOrNavigationIsIgnored()
     {
-        QFETCH(bool, signOut);
+        QFETCH(QString, change);
         RepositoryHarness h;
         serveCatalogue(h.service);
         QVERIFY(signInWithCatalogue(h));
@@ -159,36 +160,20 @@ private slots:
         h.service.data().heldProviderActions = {guideAction};
         h.repository->loadEpg(channel(h, QStringLiteral("9001")));
         QVERIFY(waitFor([&] { return h.service.heldProviderRequests(guideAction) == 1; }));
-
-        if (signOut) {
-            h.repository->logout();
-        } else {
-            h.service.data().sourceVersion = QStringLiteral("demo-v2");
-            QCOMPARE(h.refreshAndWait(false), std::optional<bool>(true));
-        }
-        QCOMPARE(h.repository->programmeStatus(), QStringLiteral("idle"));
-        // The reset aborted the request: its release reaches nobody.
-        h.service.releaseProviderAction(guideAction);
-        QVERIFY(h.settle());
-        drainWorkers();
-        QCOMPARE(h.repository->programmeStatus(), QStringLiteral("idle"));
-        QVERIFY(h.repository->programmes().isEmpty());
-    }
-
-    void navigationVoidsAGuideOnItsWay()
-    {
-        RepositoryHarness h;
-        serveCatalogue(h.service);
-        QVERIFY(signInWithCatalogue(h));
-        h.service.data().epgListings.insert(QStringLiteral("9001"), listings(2));
-        h.service.data().heldProviderActions = {guideAction};
-        h.repository->loadEpg(channel(h, QStringLiteral("9001")));
-        QVERIFY(waitFor([&] { return h.service.heldProviderRequests(guideAction) == 1; }));
-        h.repository->navigate(QStringLiteral("account"));
-        QCOMPARE(h.repository->programmeStatus(), QStringLiteral("idle"));
 
         ProviderReplies replies(h, guideAction);
-        QVERIFY(h.service.releaseProviderAction(guideAction));
+        if (change == QLatin1String("sign-out")) {
+            h.repository->logout();
+        } else if (change == QLatin1String("source")) {
+            h.service.data().sourceVersion = QStringLiteral("demo-v2");
+            QCOMPARE(h.refreshAndWait(false), std::optional<bool>(true));
+        } else {
+            h.repository->navigate(QStringLiteral("account"));
+        }
+        QCOMPARE(h.repository->programmeStatus(), QStringLiteral("idle"));
+        // A reset aborts the request; after a navigation its answer still comes.
+        if (change == QLatin1String("navigation"))
+            QVERIFY(h.service.releaseProviderAction(guideAction));
         QVERIFY(waitFor([&] { return replies.count == 1; }));
         drainWorkers();
         QCOMPARE(h.repository->programmeStatus(), QStringLiteral("idle"));

@@ -42,6 +42,18 @@ bool changeConfirmed(const FakeService::Data::LibraryChangeAnswer &answer)
     return answer.ok && answer.status >= 200 && answer.status <= 299;
 }
 
+// The sent reference joins the list once the answer confirms it.
+FakeReply addReference(QJsonArray &list, const FakeService::Data::LibraryChangeAnswer &answer,
+                       const RecordedRequest &request)
+{
+    if (changeConfirmed(answer)) {
+        const QJsonObject reference = sentReference(request);
+        removeItem(list, reference);
+        list.append(reference);
+    }
+    return changeAnswer(answer);
+}
+
 } // namespace
 
 void FakeService::installLibrary()
@@ -66,12 +78,7 @@ FakeReply FakeService::addFavorite(const RecordedRequest &request)
 {
     if (!carriesAccessToken(request))
         return unauthorized();
-    if (changeConfirmed(m_data.favoriteChange)) {
-        const QJsonObject reference = sentReference(request);
-        removeItem(m_data.libraryFavorites, reference);
-        m_data.libraryFavorites.append(reference);
-    }
-    return changeAnswer(m_data.favoriteChange);
+    return addReference(m_data.libraryFavorites, m_data.favoriteChange, request);
 }
 
 FakeReply FakeService::removeFavorite(const RecordedRequest &request)
@@ -87,10 +94,5 @@ FakeReply FakeService::markWatched(const RecordedRequest &request)
 {
     if (!carriesAccessToken(request))
         return unauthorized();
-    if (changeConfirmed(m_data.watchedMark)) {
-        const QJsonObject reference = sentReference(request);
-        removeItem(m_data.libraryWatched, reference);
-        m_data.libraryWatched.append(reference);
-    }
-    return changeAnswer(m_data.watchedMark);
+    return addReference(m_data.libraryWatched, m_data.watchedMark, request);
 }
