@@ -1,5 +1,6 @@
 #include "app/desktopshell.h"
 
+#include "app/desktopplatform.h"
 #include "analytics/playbackanalytics.h"
 #include "analytics/playbacksample.h"
 #include "config/buildconfig.h"
@@ -17,10 +18,11 @@
 #include <memory>
 
 // Resources live in static libraries, so they are registered by hand.
-static void registerResources()
+void registerDesktopResources()
 {
     Q_INIT_RESOURCE(qml);
     Q_INIT_RESOURCE(brand);
+    Q_INIT_RESOURCE(buildconfig);
 }
 
 PlaybackSample playbackSampleOf(const DesktopPlayer &player)
@@ -51,7 +53,7 @@ bool playbackAnalyticsAllowed(const DesktopRepository &repository)
 
 void installDesktop(QQmlApplicationEngine &engine, DesktopRepository &repository, DesktopPlayer &player)
 {
-    registerResources();
+    registerDesktopResources();
     QImageReader::setAllocationLimit(48);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     registerNativeVideoSurface();
@@ -63,6 +65,8 @@ void installDesktop(QQmlApplicationEngine &engine, DesktopRepository &repository
                                 QString::fromLatin1(BuildConfig::applicationVersion));
     context->setContextProperty(QStringLiteral("desktopFocusedWindow"),
                                 QVariant::fromValue<QObject *>(QGuiApplication::focusWindow()));
+    static DesktopPlatform *const platform = DesktopPlatform::running(qGuiApp);
+    context->setContextProperty(QStringLiteral("desktopPlatform"), platform);
     QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, context, [context](QWindow *window) {
         context->setContextProperty(QStringLiteral("desktopFocusedWindow"),
                                     QVariant::fromValue<QObject *>(window));

@@ -1,9 +1,12 @@
+#include "app/desktopplatform.h"
 #include "app/desktopshell.h"
+#include "config/buildconfig.h"
 #include "player/desktopplayer.h"
 #include "repository/desktoprepository.h"
 
 #include "support/tempdatadir.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QProcess>
@@ -93,6 +96,29 @@ private slots:
         other.requestActivate();
         QTRY_COMPARE(context->contextProperty(QStringLiteral("desktopFocusedWindow")).value<QObject *>(),
                      static_cast<QObject *>(&other));
+    }
+
+    void platformIsTheRunningSystem()
+    {
+        InstalledDesktop desktop;
+        auto *platform = qobject_cast<DesktopPlatform *>(
+            desktop.engine.rootContext()->contextProperty(QStringLiteral("desktopPlatform")).value<QObject *>());
+        QVERIFY(platform);
+        QCOMPARE(platform->windows(), false);
+        QCOMPARE(platform->systemName(), QStringLiteral("Linux"));
+    }
+
+    // QML reads the built-in poster origin from a generated script; it must
+    // hold the same value as the C++ side.
+    void qmlBuildConfigMatchesTheHeader()
+    {
+        registerDesktopResources();
+        QFile script(QStringLiteral(":/config/buildconfig.js"));
+        QVERIFY(script.open(QIODevice::ReadOnly));
+        const QByteArray text = script.readAll();
+        QVERIFY(text.contains(QByteArray("var posterOrigin = \"") + BuildConfig::posterOrigin + '"'));
+        QVERIFY(text.contains(QByteArray("var posterHost = \"") + BuildConfig::posterHost + '"'));
+        QVERIFY(QByteArray(BuildConfig::posterOrigin).startsWith("https://"));
     }
 
     // Outside images (posters, the pairing QR code) decode within 48 MB.

@@ -105,6 +105,9 @@ private slots:
             h.repository->restore();
         });
         QVERIFY(waitFor([&] { return !h.repository->bootstrapping(); }));
+        // The route's catalogue loads end while analytics is still off, so the
+        // deferred screen view is the only event once the configuration arrives.
+        QVERIFY(h.settle());
         QVERIFY(configAskedFirst);
         QVERIFY(h.repository->authenticated());
         QCOMPARE(analyticsOf(h).queued(), 0);

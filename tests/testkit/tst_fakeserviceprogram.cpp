@@ -1,3 +1,4 @@
+#include <QDateTime>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +18,33 @@ class TestFakeServiceProgram : public QObject
 
 private:
     static QString program() { return qEnvironmentVariable("ZENVARO_FAKE_SERVICE"); }
+
+    // Starts the program with the switches and returns its base address.
+    static QUrl start(QProcess &process, const QStringList &switches)
+    {
+        process.start(program(), QStringList{QStringLiteral("--print-base")} + switches);
+        if (!process.waitForStarted(10000))
+            return {};
+        if (!QTest::qWaitFor([&] { return process.canReadLine(); }, 15000))
+            return {};
+        return QUrl(QString::fromUtf8(process.readLine().trimmed()));
+    }
+
+    // One request of the demo account; the reply's JSON object.
+    static QJsonObject call(const QUrl &base, const QByteArray &method, const QString &path,
+                            const QJsonObject &body = {})
+    {
+        QNetworkAccessManager network;
+        QNetworkRequest request(QUrl(base.toString() + path));
+        request.setRawHeader("Authorization", "Bearer demo-access-token");
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        std::unique_ptr<QNetworkReply> reply(
+            network.sendCustomRequest(request, method, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        if (!finished.wait(15000))
+            return {};
+        return QJsonDocument::fromJson(reply->readAll()).object();
+    }
 
 private slots:
     void initTestCase()
@@ -55,6 +83,58 @@ private slots:
         QVERIFY(process.waitForFinished(15000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
+    }
+
+    // Each switch changes its one side of the demo account and nothing else.
+    void switchesShapeTheDemoAccount_data()
+    {
+        QTest::addColumn<QStringList>("switches");
+        QTest::addColumn<bool>("approved");
+        QTest::addColumn<bool>("welcomeOffered");
+        QTest::addColumn<bool>("accessOpen");
+        QTest::newRow("none") << QStringList() << true << true << true;
+        QTest::newRow("--never-approve") << QStringList{QStringLiteral("--never-approve")} << false << true << true;
+        QTest::newRow("--no-welcome-offer") << QStringList{QStringLiteral("--no-welcome-offer")} << true << false
+                                            << true;
+        QTest::newRow("--access-ended") << QStringList{QStringLiteral("--access-ended")} << true << true << false;
+    }
+
+    void switchesShapeTheDemoAccount()
+    {
+        QFETCH(QStringList, switches);
+        QFETCH(bool, approved);
+        QFETCH(bool, welcomeOffered);
+        QFETCH(bool, accessOpen);
+        QProcess process;
+        const QUrl base = start(process, switches);
+        QVERIFY(base.isValid());
+
+        // The demo approves after two pending polls.
+        const QJsonObject pairing = call(base, "POST", QStringLiteral("/auth/device/start"));
+        const QJsonObject poll{{QStringLiteral("requestId"), pairing.value(QStringLiteral("requestId"))},
+                               {QStringLiteral("deviceSecret"), pairing.value(QStringLiteral("deviceSecret"))}};
+        QStringList statuses;
+        for (int i = 0; i < 3; ++i)
+            statuses.append(call(base, "POST", QStringLiteral("/auth/device/token"), poll)
+                                .value(QStringLiteral("status")).toString());
+        QCOMPARE(statuses, QStringList({QStringLiteral("pending"), QStringLiteral("pending"),
+                                        approved ? QStringLiteral("authorized") : QStringLiteral("pending")}));
+
+        const QJsonObject offer = call(base, "GET", QStringLiteral("/me/welcome-offer"));
+        QCOMPARE(offer.value(QStringLiteral("eligible")), QJsonValue(welcomeOffered));
+        QCOMPARE(offer.value(QStringLiteral("state")).toString(),
+                 welcomeOffered ? QStringLiteral("pending") : QStringLiteral("not_eligible"));
+
+        const QJsonObject user = call(base, "GET", QStringLiteral("/me")).value(QStringLiteral("user")).toObject();
+        QCOMPARE(user.value(QStringLiteral("hasActiveSubscription")), QJsonValue(accessOpen));
+        const QDateTime endsAt = QDateTime::fromString(
+            user.value(QStringLiteral("activePackage")).toObject().value(QStringLiteral("endsAt")).toString(),
+            Qt::ISODateWithMs);
+        QVERIFY(endsAt.isValid());
+        QCOMPARE(endsAt > QDateTime::currentDateTimeUtc(), accessOpen);
+
+        process.terminate();
+        QVERIFY(process.waitForFinished(15000));
     }
 
     void logsTheNamesOfTheAnalyticsEventsItReceives()

@@ -5,6 +5,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QSocketNotifier>
 
@@ -51,7 +52,19 @@ int main(int argc, char *argv[])
                                         QStringLiteral("DIR"));
     const QCommandLineOption verboseOption(QStringLiteral("verbose"),
                                            QStringLiteral("Log every request on standard error."));
-    parser.addOptions({portOption, printBaseOption, dataOption, verboseOption});
+    const QCommandLineOption neverApproveOption(QStringLiteral("never-approve"),
+                                                QStringLiteral("Keep every pairing pending; no sign-in is approved."));
+    const QCommandLineOption noWelcomeOption(QStringLiteral("no-welcome-offer"),
+                                             QStringLiteral("The account is not offered the welcome offer."));
+    const QCommandLineOption accessEndedOption(QStringLiteral("access-ended"),
+                                               QStringLiteral("The account's package has ended; it has no viewing access."));
+    parser.addOptions({portOption, printBaseOption, dataOption, verboseOption, neverApproveOption, noWelcomeOption,
+                       accessEndedOption});
+    const QCommandLineOption mediaOption(
+        QStringLiteral("media"),
+        QStringLiteral("Folder of the stream clips movie.mp4, episode.mp4 and live.ts (default: DIR/media of --data)."),
+        QStringLiteral("DIR"));
+    parser.addOption(mediaOption);
     parser.process(app);
 
     bool portOk = false;
@@ -68,6 +81,15 @@ int main(int argc, char *argv[])
     FakeService service;
     // The demo account is new: the service offers it the welcome offer once.
     service.data().welcomeOffer = FakeService::eligibleWelcomeOffer();
+    if (parser.isSet(neverApproveOption))
+        service.data().pollsBeforeApproval = -1;
+    if (parser.isSet(noWelcomeOption))
+        service.data().welcomeOffer = FakeService::notEligibleWelcomeOffer();
+    if (parser.isSet(accessEndedOption)) {
+        // The package ended yesterday and was not renewed.
+        service.data().packageLifetimeMs = -24LL * 3600 * 1000;
+        service.data().user.insert(QStringLiteral("hasActiveSubscription"), false);
+    }
     if (parser.isSet(dataOption)) {
         const QFileInfo dir(parser.value(dataOption));
         if (!dir.isDir()) {
@@ -75,6 +97,18 @@ int main(int argc, char *argv[])
             return 2;
         }
         service.data().demoDir = dir.absoluteFilePath();
+    }
+    // Every series has episodes and every channel a guide; the clips play as
+    // movies, episodes and live channels.
+    service.data().generatedDetails = true;
+    const QString mediaDir = parser.isSet(mediaOption) ? parser.value(mediaOption)
+        : service.data().demoDir.isEmpty()               ? QString()
+                                                         : service.data().demoDir + QStringLiteral("/media");
+    if (!mediaDir.isEmpty()) {
+        const QDir media(mediaDir);
+        service.data().movieClip = media.absoluteFilePath(QStringLiteral("movie.mp4"));
+        service.data().episodeClip = media.absoluteFilePath(QStringLiteral("episode.mp4"));
+        service.data().liveClip = media.absoluteFilePath(QStringLiteral("live.ts"));
     }
     // The names of the events of every analytics upload, for the demo's
     // operator and the tests that drive the program.

@@ -1,0 +1,198 @@
+import QtQuick
+import QtTest
+import "qrc:/qml"
+import "qrc:/config/buildconfig.js" as BuildConfig
+
+ShellTestCase {
+    id: testCase
+    name: "Artwork"
+
+    readonly property string posters: BuildConfig.posterOrigin + "/t/p/"
+
+    Component {
+        id: artworkComponent
+        Artwork {}
+    }
+
+    Component {
+        id: cornerStage
+        Rectangle {
+            property alias corners: corners
+            color: "white"
+            CatalogCorners {
+                id: corners
+                cornerColor: "red"
+                rounding: 20
+            }
+        }
+    }
+
+    function createArtwork(properties) {
+        var initial = { width: 142, height: 203 }
+        for (var key in properties)
+            initial[key] = properties[key]
+        var artwork = createTemporaryObject(artworkComponent, testCase, initial)
+        verify(artwork)
+        return artwork
+    }
+
+    function test_posterAddressesAskForTheShownSize_data() {
+        var rows = ["original", "w400", "w500", "w600_and_h900_bestv2", "w780", "w1280"].map(function (size) {
+            return { tag: size, address: posters + size + "/abc123.jpg", loaded: posters + "w342/abc123.jpg" }
+        })
+        var unchanged = [
+            { tag: "already w342", address: posters + "w342/abc123.jpg" },
+            { tag: "other size", address: posters + "w185/abc123.jpg" },
+            { tag: "query string", address: posters + "w500/abc123.jpg?v=2" },
+            { tag: "fragment", address: posters + "w500/abc123.jpg#x" },
+            { tag: "nested path", address: posters + "w500/a/abc123.jpg" },
+            { tag: "no file name", address: posters + "w500/" },
+            { tag: "plain http", address: "http://" + BuildConfig.posterHost + "/t/p/w500/abc123.jpg" },
+            { tag: "with a port", address: BuildConfig.posterOrigin + ":8443/t/p/w500/abc123.jpg" },
+            { tag: "longer host", address: BuildConfig.posterOrigin + ".evil/t/p/w500/abc123.jpg" },
+            { tag: "other host", address: "https://cdn.provider.example/t/p/w500/abc123.jpg" },
+            { tag: "other path", address: BuildConfig.posterOrigin + "/images/w500/abc123.jpg" },
+            { tag: "empty", address: "" },
+        ]
+        unchanged.forEach(function (row) { row.loaded = row.address; rows.push(row) })
+        return rows
+    }
+
+    function test_posterAddressesAskForTheShownSize(data) {
+        var artwork = createArtwork({ source: data.address })
+        compare(artwork.imageSource, data.loaded)
+        compare(String(child(artwork, "artworkImage").source), data.loaded)
+    }
+
+    function test_logosAndHeroesAreNotRewritten_data() {
+        return [{ tag: "landscape", landscape: true }, { tag: "feature", feature: true }]
+    }
+
+    function test_logosAndHeroesAreNotRewritten(data) {
+        var address = posters + "w500/abc123.jpg"
+        var artwork = createArtwork({ source: address, landscape: !!data.landscape, feature: !!data.feature })
+        compare(artwork.imageSource, address)
+    }
+
+    function test_decodeSizesAndFill_data() {
+        return [
+            { tag: "poster", properties: {}, size: Qt.size(342, 512), fill: Image.PreserveAspectCrop },
+            { tag: "logo", properties: { landscape: true }, size: Qt.size(192, 192), fill: Image.PreserveAspectFit },
+            { tag: "hero", properties: { feature: true }, size: Qt.size(1400, 1400), fill: Image.PreserveAspectCrop },
+        ]
+    }
+
+    function test_decodeSizesAndFill(data) {
+        var image = child(createArtwork(data.properties), "artworkImage")
+        compare(image.sourceSize, data.size)
+        compare(image.fillMode, data.fill)
+        compare(image.asynchronous, true)
+        compare(image.cache, true)
+    }
+
+    function test_background_data() {
+        return [
+            { tag: "logo with a source", properties: { landscape: true, source: "qrc:/brand/icon-512.png" },
+              color: "#ffffff", icon: "#817980", name: "live" },
+            { tag: "logo without a source", properties: { landscape: true }, color: "#1c1a1d", icon: "#b8b1b6",
+              name: "live" },
+            { tag: "poster", properties: { source: posters + "w500/x.jpg" }, color: "#1c1a1d", icon: "#b8b1b6",
+              name: "movie" },
+            { tag: "series poster", properties: { fallbackIcon: "series" }, color: "#1c1a1d", icon: "#b8b1b6",
+              name: "series" },
+        ]
+    }
+
+    function test_background(data) {
+        var artwork = createArtwork(data.properties)
+        compare(artwork.color, data.color)
+        var fallback = child(artwork, "artworkFallback")
+        compare(fallback.name, data.name)
+        compare(fallback.color, data.icon)
+    }
+
+    function test_fallbackIconSize_data() {
+        return [
+            { tag: "card", width: 142, height: 203, size: 32 },
+            { tag: "row", width: 55, height: 39, size: 0.52 * 39 },
+            { tag: "narrow", width: 40, height: 200, size: 20 },
+            { tag: "tiny", width: 1, height: 1, size: 1 },
+        ]
+    }
+
+    function test_fallbackIconSize(data) {
+        var artwork = createArtwork({ width: data.width, height: data.height })
+        compare(child(artwork, "artworkFallback").size, data.size)
+    }
+
+    function test_loadedImageShowsItsCorners() {
+        var artwork = createArtwork({ source: "qrc:/brand/icon-512.png", title: "Kanal", cornerColor: "#1c1a1d",
+                                      radius: 6 })
+        compare(artwork.Accessible.name, "Kanal")
+        var fallback = child(artwork, "artworkFallback")
+        var corners = child(artwork, "artworkCorners")
+        tryCompare(artwork, "ready", true)
+        compare(fallback.visible, false)
+        compare(corners.visible, true)
+        compare(corners.cornerColor, "#1c1a1d")
+        compare(corners.rounding, 6)
+    }
+
+    function test_fallbackReturnsWhenTheImageFails() {
+        var base = testKit.startImageServer()
+        var artwork = createArtwork({ source: base + "/missing.png" })
+        tryVerify(function () { return testKit.requestedImagePaths().indexOf("/missing.png") >= 0 })
+        var image = child(artwork, "artworkImage")
+        tryVerify(function () { return image.status !== Image.Loading })
+        // The server answers every path with a small PNG, so this one is ready.
+        compare(artwork.ready, true)
+        artwork.source = "qrc:/brand/no-such-file.png"
+        tryCompare(image, "status", Image.Error)
+        compare(child(artwork, "artworkFallback").visible, true)
+        compare(child(artwork, "artworkCorners").visible, false)
+    }
+
+    function cornerImage(properties) {
+        var stage = createTemporaryObject(cornerStage, testCase, { width: 100, height: 60 })
+        var spy = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: 'painted' }", testCase)
+        spy.target = stage.corners
+        for (var key in properties)
+            stage.corners[key] = properties[key]
+        spy.wait()
+        return grabImage(stage)
+    }
+
+    function isRed(image, x, y) {
+        return image.red(x, y) > 200 && image.green(x, y) < 60
+    }
+
+    function test_cornersArePaintedOutsideTheRounding() {
+        var image = cornerImage({ rounding: 20 })
+        verify(isRed(image, 1, 1))
+        verify(isRed(image, 98, 1))
+        verify(isRed(image, 1, 58))
+        verify(isRed(image, 98, 58))
+        verify(!isRed(image, 50, 30))
+        verify(!isRed(image, 50, 1))
+        verify(!isRed(image, 1, 30))
+        // Inside the quarter circle of the top-left corner.
+        verify(!isRed(image, 12, 12))
+    }
+
+    function test_roundingIsLimitedByTheSize() {
+        var image = cornerImage({ rounding: 100 })
+        verify(isRed(image, 2, 2))
+        verify(!isRed(image, 50, 1))
+        verify(!isRed(image, 22, 12))
+    }
+
+    function test_cornersRepaintInTheirNewColour() {
+        var image = cornerImage({ cornerColor: "blue" })
+        compare(image.blue(1, 1) > 200 && image.red(1, 1) < 60, true)
+    }
+
+    function test_noRoundingPaintsNothing() {
+        var image = cornerImage({ rounding: 0 })
+        verify(!isRed(image, 0, 0))
+    }
+}

@@ -1,0 +1,132 @@
+import QtQuick
+import QtTest
+import "qrc:/qml"
+
+// Service and provider text is outside input: every screen shows it as plain
+// text. Markup in it must neither crash a control nor make a Text fetch an
+// image from the address it names (here a loopback server of the test's own).
+ShellTestCase {
+    id: testCase
+    name: "PlainText"
+
+    property string base
+    property int probes: 0
+
+    Component {
+        id: probeComponent
+        Image {}
+    }
+
+    Component {
+        id: richComponent
+        Text {
+            textFormat: Text.AutoText
+        }
+    }
+
+    Component {
+        id: controlsComponent
+        Column {
+            property alias button: button
+            property alias select: select
+            ActionButton {
+                id: button
+                text: testCase.hostile("button")
+                accessibleLabel: testCase.hostile("button-label")
+            }
+            SidebarEntry {
+                width: 196
+                route: "account"
+                text: testCase.hostile("entry")
+                subtitle: testCase.hostile("entry-subtitle")
+            }
+            AccessLink {
+                text: testCase.hostile("link")
+            }
+            SelectBox {
+                id: select
+                model: [testCase.hostile("season-1"), testCase.hostile("season-2")]
+            }
+        }
+    }
+
+    function initTestCase() {
+        base = testKit.startImageServer()
+    }
+
+    function hostile(name) {
+        return "X <img src=\"" + base + "/" + name + ".png\" width=\"40\" height=\"40\"> Y"
+    }
+
+    // Paths asked for besides the probe: once the probe image's request has
+    // arrived, any request made while the screens were laid out has too.
+    function leakedRequests() {
+        var path = "/probe-" + (++probes) + ".png"
+        createTemporaryObject(probeComponent, testCase, { source: base + path })
+        tryVerify(function () { return testKit.requestedImagePaths().indexOf(path) >= 0 })
+        return testKit.requestedImagePaths().filter(function (requested) {
+            return requested.indexOf("/probe-") !== 0
+        })
+    }
+
+    // Lays out and renders the window now (grabbing it renders a frame).
+    function render(root) {
+        grabImage(root.contentItem)
+    }
+
+    function show(root, state) {
+        repository.update(state)
+        render(root)
+    }
+
+    function test_richTextWouldFetchTheImage() {
+        createTemporaryObject(richComponent, testCase, { text: hostile("rich") })
+        tryVerify(function () { return testKit.requestedImagePaths().indexOf("/rich.png") >= 0 })
+    }
+
+    function test_everyScreenShowsOutsideTextAsPlainText() {
+        var account = {
+            canPlay: true, trial: true,
+            packageTitle: hostile("package"), message: hostile("message"),
+            firstName: hostile("first-name"), lastName: hostile("last-name"),
+            email: hostile("email") + "@posta.example", phone: hostile("phone")
+        }
+        var root = createRoot({ bootstrapping: false, error: hostile("error"), codeSuffix: hostile("suffix"),
+                                pairingStatus: "pending", pairingCode: hostile("code"), pairingRemaining: 120 })
+        // Sign-in: QR form, browser form, the account load after approval.
+        show(root, { pairingQrSource: "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAAAAAA6fptVAAAACklEQVR4nGNgAAAAAgABSK+kcQAAAABJRU5ErkJggg==" })
+        show(root, { emailLoginPending: true })
+        show(root, { emailLoginPending: false, authenticated: true, pairingStatus: "bootstrap_error",
+                     pairingQrSource: "", pairingCode: "" })
+        // The welcome offer.
+        show(root, { pairingStatus: "", welcomeVisible: true,
+                     welcome: { state: "pending", eligible: true, showPrompt: true, singlePriceMinor: 12500 } })
+        // Access ended, first with the e-mail, then with the code suffix.
+        show(root, { welcomeVisible: false, account: { canPlay: false, packageTitle: hostile("package"),
+                                                       message: hostile("message"), email: account.email } })
+        show(root, { account: { canPlay: false, message: hostile("message") } })
+        // The library with its sidebar and trial bar, then the account page and its sign-out question.
+        show(root, { account: account, trialCountdownStatus: "active", trialCountdownText: hostile("trial") })
+        show(root, { route: "account" })
+        var page = child(root, "accountPage")
+        var confirmation = child(page, "logoutConfirmation")
+        confirmation.open()
+        tryCompare(confirmation, "opened", true)
+        render(root)
+
+        compare(child(child(page, "fieldName"), "fieldValue").text, hostile("first-name") + " " + hostile("last-name"))
+        compare(leakedRequests(), [])
+    }
+
+    function test_sharedControlsShowOutsideTextAsPlainText() {
+        var controls = createShown(controlsComponent)
+        var tip = child(controls.button, "actionToolTip")
+        hoverUntil(controls.button, function () { return tip.visible })
+        clickOn(controls.select)
+        tryCompare(controls.select.popup, "opened", true)
+        var list = controls.select.popup.contentItem
+        tryVerify(function () { return list.itemAtIndex(1) !== null })
+        grabImage(controls)
+        compare(leakedRequests(), [])
+    }
+}
