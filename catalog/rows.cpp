@@ -1,13 +1,14 @@
 #include "catalog/rows.h"
 
 #include "catalog/primitives.h"
+#include "catalog/hashindex_p.h"
 #include "catalog/normaliser_p.h"
 #include "catalog/parallelscan_p.h"
+#include "catalog/plainrules.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
-#include <QUrl>
 
 #include <cmath>
 #include <map>
@@ -314,58 +315,6 @@ struct BuiltRow
     CatalogItem item;
 };
 
-// Provider ids already emitted, as numbers, in an open-addressed table.
-class IdSet
-{
-public:
-    explicit IdSet(qsizetype expected)
-    {
-        size_t capacity = 16;
-        while (capacity < size_t(expected) * 2)
-            capacity *= 2;
-        m_slots.assign(capacity, 0);
-        m_mask = capacity - 1;
-    }
-
-    // False when the id was there already.
-    bool insert(qint64 id)
-    {
-        for (size_t i = hashOf(id) & m_mask;; i = (i + 1) & m_mask) {
-            if (m_slots[i] == id)
-                return false;
-            if (m_slots[i] == 0) {
-                m_slots[i] = id;
-                if (++m_used * 2 > m_slots.size())
-                    grow();
-                return true;
-            }
-        }
-    }
-
-private:
-    static size_t hashOf(qint64 id) { return size_t(quint64(id) * 0x9E3779B97F4A7C15ull >> 17); }
-
-    void grow()
-    {
-        std::vector<qint64> old;
-        old.swap(m_slots);
-        m_slots.assign(old.size() * 2, 0);
-        m_mask = m_slots.size() - 1;
-        for (const qint64 id : old) {
-            if (id == 0)
-                continue;
-            size_t i = hashOf(id) & m_mask;
-            while (m_slots[i] != 0)
-                i = (i + 1) & m_mask;
-            m_slots[i] = id;
-        }
-    }
-
-    std::vector<qint64> m_slots; // 0: free (ids start at 1)
-    size_t m_mask = 0;
-    size_t m_used = 0;
-};
-
 // A text of its own for each chunk: rows of many threads copying one shared
 // text would all contend on its reference count.
 QString ownCopy(const QString &text, bool separate)
@@ -575,11 +524,17 @@ QList<CatalogItem> buildRows(const QString &kind, std::vector<QJsonObject> strea
 
     QList<CatalogItem> rows;
     rows.reserve(count);
-    IdSet emitted(count);
+    HashIndex emitted(count);
+    std::vector<qint64> emittedIds;
+    emittedIds.reserve(size_t(count));
     for (std::vector<BuiltRow> &chunk : built) {
         for (BuiltRow &row : chunk) {
-            if (emitted.insert(row.id))
-                rows.append(std::move(row.item));
+            const size_t hash = qHash(row.id, QHashSeed::globalSeed());
+            const auto sameId = [&](qsizetype emittedAt) { return emittedIds[size_t(emittedAt)] == row.id; };
+            if (emitted.findOrInsert(hash, qsizetype(emittedIds.size()), sameId) >= 0)
+                continue;
+            emittedIds.push_back(row.id);
+            rows.append(std::move(row.item));
         }
         std::vector<BuiltRow>().swap(chunk);
     }
@@ -624,24 +579,13 @@ QString sanitizeArtworkUrl(const QJsonValue &value)
 {
     if (!value.isString())
         return {};
-    QString text = value.toString();
+    const QString text = value.toString();
     if (text.size() > artworkLimit || !hasHttpsScheme(text))
         return {};
     if (isPlainHttpsAddress(text))
         return text;
-    if (text.contains(QLatin1Char('\\')))
-        return {};
-    // The strict parser refuses a space, which providers leave in paths.
-    text.replace(QLatin1Char(' '), QLatin1String("%20"));
-    const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host(QUrl::FullyDecoded).isEmpty()
-        || url.authority(QUrl::FullyEncoded).contains(QLatin1Char('@')) || url.hasQuery() || url.hasFragment())
-        return {};
-    QString encoded = url.toString(QUrl::FullyEncoded);
-    // Encoding lengthens the text; the stored form must still pass the limit.
-    if (encoded.size() > artworkLimit)
-        return {};
-    return encoded;
+    // Anything else takes the strict parse, as the rule reads.
+    return PlainRules::sanitizeArtworkUrl(value);
 }
 
 void normalizeRating(CatalogItem &item, const QJsonObject &row)

@@ -30,6 +30,7 @@
 #include "support/fakeservice.h"
 #include "support/repositoryprobe.h"
 #include "tools/demo/democatalogue.h"
+#include "bench/stallprobe.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -252,53 +253,6 @@ int childTogether(const QString &dataDir)
     return 0;
 }
 
-// A 1 ms timer on the GUI thread: the longest gap between two ticks is the
-// longest time the thread did not return to its event loop.
-class StallProbe
-{
-public:
-    explicit StallProbe(const QElapsedTimer &clock) : m_clock(clock)
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const double now = msSince(m_clock);
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-            if (m_until())
-                m_loop.quit();
-        });
-    }
-
-    // Runs the event loop until `done` holds; false on time-out.
-    bool run(std::function<bool()> done, int timeoutMs = 120000)
-    {
-        m_until = std::move(done);
-        m_last = msSince(m_clock);
-        m_longest = 0;
-        QTimer limit;
-        limit.setSingleShot(true);
-        QObject::connect(&limit, &QTimer::timeout, &m_loop, &QEventLoop::quit);
-        m_timer.start();
-        limit.start(timeoutMs);
-        if (!m_until())
-            m_loop.exec();
-        m_timer.stop();
-        m_longest = std::max(m_longest, msSince(m_clock) - m_last);
-        return m_until();
-    }
-
-    double longestStallMs() const { return m_longest; }
-
-private:
-    const QElapsedTimer &m_clock;
-    QTimer m_timer;
-    QEventLoop m_loop;
-    double m_last = 0;
-    double m_longest = 0;
-    std::function<bool()> m_until;
-};
-
 // Child: a signed-in repository loads the three kinds from the provider at
 // `base`; with `writable` false its metadata folder is a regular file, so
 // that every cache write fails at once.
@@ -349,17 +303,21 @@ int childLoad(const QUrl &base, bool writable)
     int installed = 0;
     bool allOk = true;
     double installedMs = -1;
-    StallProbe probe(clock);
     std::map<QString, double> installedAt;
-    for (const QString &kind : kinds) {
-        d.ensureCatalog(kind, false, [&, kind](bool ok) {
-            installedAt[kind] = msSince(clock);
-            allOk = allOk && ok;
-            if (++installed == 3)
-                installedMs = msSince(clock);
-        });
-    }
-    const bool done = probe.run([&] { return installed == 3; });
+    StallProbe probe;
+    const StallProbe::Reading reading = probe.run(
+        [&] {
+            for (const QString &kind : kinds) {
+                d.ensureCatalog(kind, false, [&, kind](bool ok) {
+                    installedAt[kind] = msSince(clock);
+                    allOk = allOk && ok;
+                    if (++installed == 3)
+                        installedMs = msSince(clock);
+                });
+            }
+        },
+        [&] { return installed == 3; });
+    const bool done = reading.done;
     if (!done || !allOk || replies < 6) {
         std::fprintf(stderr, "bench_catalog_scale: the load did not complete (%d kinds, %d replies)\n", installed,
                      replies);
@@ -369,7 +327,7 @@ int childLoad(const QUrl &base, bool writable)
     report("load_after_last_byte_ms", installedMs - lastByteMs);
     for (const auto &[kind, at] : installedAt)
         report(qPrintable(QStringLiteral("load_%1_after_last_byte_ms").arg(kind)), at - lastByteMs);
-    report("load_stall_ms", probe.longestStallMs());
+    report("load_stall_ms", reading.longestStallMs);
     report("load_peak_mib", statusKiB("VmHWM:") / 1024.0);
     report("load_resident_before_mib", residentBefore / 1024.0);
     if (writable) {
