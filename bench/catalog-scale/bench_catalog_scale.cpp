@@ -30,7 +30,7 @@
 #include "support/fakeservice.h"
 #include "support/repositoryprobe.h"
 #include "tools/demo/democatalogue.h"
-#include "bench/stallprobe.h"
+#include "bench/benchsupport.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -70,13 +70,6 @@ const int innerRepetitions = std::max(1, qEnvironmentVariableIntValue("ZENVARO_B
 
 QTextStream out(stdout);
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 int affinityCores()
 {
@@ -87,23 +80,7 @@ int affinityCores()
     return CPU_COUNT(&set);
 }
 
-qint64 statusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
 
-size_t heapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
 
 double msSince(const QElapsedTimer &timer)
 {

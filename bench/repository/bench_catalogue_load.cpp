@@ -23,7 +23,7 @@
 #include "support/fakeservice.h"
 #include "support/repositoryprobe.h"
 #include "tools/demo/democatalogue.h"
-#include "bench/stallprobe.h"
+#include "bench/benchsupport.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -52,13 +52,6 @@ constexpr int excludedChannels = 1000;
 
 QTextStream out(stdout);
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // The fake service program on the data set; it logs every request on its
 // standard error, which counts the provider calls.
@@ -163,17 +156,6 @@ bool homeComplete(DesktopRepository &repository)
     return !repository.busy() && repository.rowCount() == loadedRows(d) && repository.rowCount() > 0;
 }
 
-qint64 statusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
 
 // Resets the process's peak resident size (VmHWM) to what it holds now.
 void resetPeakResident()
@@ -267,11 +249,6 @@ std::vector<double> timeSearches(DesktopRepository &repository, StallProbe &prob
     return times;
 }
 
-size_t heapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
 
 } // namespace
 

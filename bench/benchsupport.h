@@ -1,13 +1,48 @@
 #pragma once
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
-// For the benchmarks that watch the GUI thread.
+// Helpers shared by the benchmarks: medians, the process's memory figures
+// and a probe of the GUI thread's stalls.
+
+inline double median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A field of /proc/self/status in KiB ("VmHWM:", "VmRSS:"), or 0.
+inline qint64 statusKiB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// Heap bytes in use, as the allocator counts them (main arena and mappings).
+inline size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
 // A 1 ms timer on the GUI thread: the longest gap between two of its ticks is
 // the longest time the thread did not get back to its event loop.
 class StallProbe
