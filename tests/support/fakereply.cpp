@@ -181,3 +181,11 @@ FakeReply FakeReply::withRanges() const
     reply.acceptRanges = true;
     return reply;
 }
+
+FakeReply FakeReply::withoutLength() const
+{
+    FakeReply reply = *this;
+    reply.unannounced = true;
+    reply.closeConnection = true;
+    return reply;
+}
