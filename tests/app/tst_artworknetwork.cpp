@@ -37,6 +37,14 @@ FakeReply body(qint64 size)
                              QByteArrayLiteral("image/jpeg"));
 }
 
+// The same bytes in chunks, with no length announced.
+FakeReply unannouncedBody(qint64 size)
+{
+    return FakeReply::endless([size](qint64 offset, qint64 maxBytes) {
+        return QByteArray(int(qBound<qint64>(0, size - offset, maxBytes)), 'a');
+    }, QByteArrayLiteral("image/jpeg"));
+}
+
 } // namespace
 
 // The image network of the QML engine, against TLS and plain servers of the
@@ -113,8 +121,8 @@ private slots:
         QTest::addColumn<bool>("loads");
         QTest::newRow("exactly 8 MiB") << body(limit) << true;
         QTest::newRow("one byte more") << body(limit + 1) << false;
-        QTest::newRow("exactly 8 MiB, length not announced") << body(limit).withoutLength() << true;
-        QTest::newRow("one byte more, length not announced") << body(limit + 1).withoutLength() << false;
+        QTest::newRow("exactly 8 MiB, length not announced") << unannouncedBody(limit) << true;
+        QTest::newRow("one byte more, length not announced") << unannouncedBody(limit + 1) << false;
         // Only the announced length is too large; the bytes sent are few and then nothing comes.
         QTest::newRow("announced length over 8 MiB")
             << FakeReply::raw(200, QByteArray(1024, 'a'), QByteArrayLiteral("image/jpeg"))

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <limits>
 #include <memory>
 
 QByteArray FakeReply::bodySlice(qint64 offset, qint64 maxBytes) const
@@ -106,6 +107,13 @@ FakeReply FakeReply::stream(int status, qint64 size, BodySource source, const QB
     return reply;
 }
 
+FakeReply FakeReply::endless(BodySource source, const QByteArray &contentType)
+{
+    FakeReply reply = stream(200, std::numeric_limits<qint64>::max(), std::move(source), contentType);
+    reply.chunked = true;
+    return reply;
+}
+
 FakeReply FakeReply::file(const QString &path, const QByteArray &contentType)
 {
     auto file = std::make_shared<QFile>(path);
@@ -179,13 +187,5 @@ FakeReply FakeReply::withRanges() const
 {
     FakeReply reply = *this;
     reply.acceptRanges = true;
-    return reply;
-}
-
-FakeReply FakeReply::withoutLength() const
-{
-    FakeReply reply = *this;
-    reply.unannounced = true;
-    reply.closeConnection = true;
     return reply;
 }

@@ -386,19 +386,6 @@ private slots:
         QCOMPARE(reply->readAll(), QByteArray(10, 'z'));
     }
 
-    void unannouncedBodyEndsWithTheConnection()
-    {
-        FakeHttpServer server;
-        QVERIFY(server.listen());
-        server.on("GET", QStringLiteral("/open"), FakeReply::raw(200, QByteArray(100, 'u'), "text/plain").withoutLength());
-        QNetworkAccessManager network;
-        std::unique_ptr<QNetworkReply> reply(network.get(requestFor(server.url(QStringLiteral("/open")))));
-        QVERIFY(waitFinished(reply.get()));
-        QCOMPARE(reply->error(), QNetworkReply::NoError);
-        QVERIFY(!reply->hasRawHeader("Content-Length"));
-        QCOMPARE(reply->readAll(), QByteArray(100, 'u'));
-    }
-
     // Verification stays on: only a client that trusts the loopback authority
     // gets an answer, over TLS, after the handshake.
     void tlsServerAnswersClientsTrustingTheTestAuthority_data()
