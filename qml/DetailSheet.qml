@@ -52,7 +52,7 @@ Popup {
 
     onOpened: {
         list.positionViewAtBeginning()
-        closeButton.forceActiveFocus(Qt.TabFocusReason)
+        closeButton.forceActiveFocus()
     }
 
     Overlay.modal: Rectangle {

@@ -234,7 +234,7 @@ ShellTestCase {
         browse("series", Fixtures.list("series", 10))
         settled(page)
         browse("movies", movies, { busy: true })
-        wait(0)
+        page.settle()
         compare(page.pendingReset, true)
         compare(flickable(page).contentY, 0)
         repository.update({ busy: false })
@@ -682,8 +682,10 @@ ShellTestCase {
         compare(allCards(page), before)
         compare(badge.visible, true)
         compare(child(shelfCard.parent, "favoriteBadge").visible, true)
-        wait(50)
-        compare(testKit.requestedImagePaths().length, requests)
+        // Once a later image's request has arrived, any reload would have too.
+        createTemporaryQmlObject("import QtQuick; Image { source: '" + base + "/probe.png' }", testCase)
+        tryVerify(function () { return testKit.requestedImagePaths().indexOf("/probe.png") >= 0 })
+        compare(testKit.requestedImagePaths().length, requests + 1)
     }
 
     function test_aboutAHundredCardsAtOnce() {

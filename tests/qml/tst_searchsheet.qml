@@ -224,7 +224,6 @@ ShellTestCase {
         compare(child(sheet, "quickSearchDebounce").running, false)
         compare(child(sheet, "quickSearchInput").text, "")
         compare(sheet.loading, false)
-        wait(150)
         compare(repository.callCount("quickSearch"), 0)
         resolve("deniz", Fixtures.list("movie", 2))
         compare(sheet.results.length, 0)
