@@ -17,8 +17,8 @@
 #include "app/desktopshell.h"
 #include "config/buildconfig.h"
 #include "support/fakehttpserver.h"
+#include "support/imagebytes.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -57,11 +57,7 @@ QByteArray jpeg(int width, int height, int seed)
     painter.setPen(Qt::NoPen);
     painter.drawEllipse(QPointF(width * 0.7, height * 0.35), width * 0.35, width * 0.35);
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 85);
-    return bytes;
+    return encodedImage(image, "JPEG", 85);
 }
 
 QVariantMap movie(int id, const QString &artworkBase)

@@ -1,9 +1,9 @@
 #include "app/artworknetwork.h"
 
 #include "support/fakehttpserver.h"
+#include "support/imagebytes.h"
 #include "support/testtls.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QNetworkDiskCache>
@@ -229,11 +229,7 @@ private slots:
         QTest::addColumn<QString>("status");
         QImage image(6, 9, QImage::Format_RGB32);
         image.fill(Qt::darkCyan);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        QTest::newRow("small poster") << FakeReply::raw(200, png, QByteArrayLiteral("image/png")) << QStringLiteral("ready");
+        QTest::newRow("small poster") << FakeReply::raw(200, encodedImage(image, "PNG"), QByteArrayLiteral("image/png")) << QStringLiteral("ready");
         QTest::newRow("oversized poster") << body(limit + 1) << QStringLiteral("error");
     }
 

@@ -1,8 +1,8 @@
 #include "support/fakeartwork.h"
 
+#include "support/imagebytes.h"
 #include "support/testtls.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QRegularExpression>
@@ -23,11 +23,7 @@ QByteArray plainImage(int width, int height, quint32 id)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(QColor::fromHsv(int((id * 47) % 360), 120, 150));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes;
+    return encodedImage(image, "JPEG");
 }
 
 } // namespace
