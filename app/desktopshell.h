@@ -27,9 +27,9 @@ QUrl rootQmlUrl();
 // Registers the compiled-in resources (/qml, /brand, /config); safe to repeat.
 void registerDesktopResources();
 
-// Prepares the engine (resources, image limit, style, the video surface type,
-// context properties, among them `desktopPlatform`) and wires repository,
-// player and the playback tracker.
+// Prepares the engine (resources, image limit, style, the artwork network,
+// the video surface type, context properties, among them `desktopPlatform`)
+// and wires repository, player and the playback tracker.
 void installDesktop(QQmlApplicationEngine &engine, DesktopRepository &repository, DesktopPlayer &player);
 
 // The attempt the playback tracker follows: the analytics epoch of its start
