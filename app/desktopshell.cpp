@@ -33,20 +33,28 @@ QUrl rootQmlUrl()
     return QUrl(QStringLiteral("qrc:/qml/Root.qml"));
 }
 
+DesktopApplication::DesktopApplication(RepositoryOptions options)
+    : repository(std::move(options)), player(nullptr, false)
+{
+}
+
+std::unique_ptr<DesktopApplication> startDesktop(QGuiApplication &app, RepositoryOptions options, const QUrl &root)
+{
+    auto desktop = std::make_unique<DesktopApplication>(std::move(options));
+    installDesktop(desktop->engine, desktop->repository, desktop->player);
+    app.setWindowIcon(QIcon(QStringLiteral(":/brand/icon-512.png")));
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &desktop->player, &DesktopPlayer::close);
+
+    desktop->engine.load(root);
+    if (desktop->engine.rootObjects().isEmpty())
+        return nullptr;
+
+    QTimer::singleShot(0, &desktop->repository, &DesktopRepository::restore);
+    return desktop;
+}
+
 int runDesktop(QGuiApplication &app, RepositoryOptions options, const QUrl &root)
 {
-    // Destroyed in reverse: engine, player, repository.
-    DesktopRepository repository(std::move(options));
-    DesktopPlayer player(nullptr, false);
-    QQmlApplicationEngine engine;
-    installDesktop(engine, repository, player);
-    app.setWindowIcon(QIcon(QStringLiteral(":/brand/icon-512.png")));
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &player, &DesktopPlayer::close);
-
-    engine.load(root);
-    if (engine.rootObjects().isEmpty())
-        return 1;
-
-    QTimer::singleShot(0, &repository, &DesktopRepository::restore);
-    return app.exec();
+    const std::unique_ptr<DesktopApplication> desktop = startDesktop(app, std::move(options), root);
+    return desktop ? app.exec() : 1;
 }

@@ -1,18 +1,18 @@
 #pragma once
 
+#include "player/desktopplayer.h"
+#include "repository/desktoprepository.h"
 #include "repository/repositoryoptions.h"
 
+#include <QQmlApplicationEngine>
 #include <QUrl>
 
 #include <memory>
 
-class DesktopPlayer;
 class PlaybackAnalytics;
 class QObject;
-class DesktopRepository;
 struct PlaybackSample;
 class QGuiApplication;
-class QQmlApplicationEngine;
 
 // Process set-up that must happen before the application object exists.
 void prepareProcess();
@@ -48,6 +48,23 @@ void wirePlayback(DesktopRepository &repository, DesktopPlayer &player, QObject 
 // The player state the playback tracker reads on every player change.
 PlaybackSample playbackSampleOf(const DesktopPlayer &player);
 
-// Builds the long-lived objects, loads the root and runs the event loop. Returns
-// 1 when the root could not be created, otherwise the event loop's result.
+// The application's long-lived objects, in the order they are built; they are
+// destroyed in reverse: engine, player, repository.
+struct DesktopApplication
+{
+    explicit DesktopApplication(RepositoryOptions options);
+
+    DesktopRepository repository;
+    DesktopPlayer player;
+    QQmlApplicationEngine engine;
+};
+
+// Builds the long-lived objects, installs the shell, sets the window icon,
+// closes the player on quit, loads the root and queues the restore of a
+// stored session, without entering the event loop. Null when the root could
+// not be created; then nothing was queued and the objects are gone.
+std::unique_ptr<DesktopApplication> startDesktop(QGuiApplication &app, RepositoryOptions options, const QUrl &root);
+
+// startDesktop, then the event loop. Returns 1 when the root could not be
+// created, otherwise the event loop's result.
 int runDesktop(QGuiApplication &app, RepositoryOptions options, const QUrl &root);

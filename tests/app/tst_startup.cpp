@@ -75,6 +75,29 @@ private slots:
         QCOMPARE(runDesktop(*app, optionsWithDataIn(dir), QUrl::fromLocalFile(dir.filePath(QStringLiteral("Root.qml")))), 1);
     }
 
+    // The start-up that the program runs, up to the event loop: the objects
+    // are built and installed, the root is loaded, and the restore waits in
+    // the queue until the loop runs.
+    void startsWithoutEnteringTheEventLoop()
+    {
+        TempDataDir dir;
+        QVERIFY(dir.write(QStringLiteral("Root.qml"), QByteArray("import QtQuick\nItem {}\n")));
+        auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+        const std::unique_ptr<DesktopApplication> desktop =
+            startDesktop(*app, optionsWithDataIn(dir), QUrl::fromLocalFile(dir.filePath(QStringLiteral("Root.qml"))));
+        QVERIFY(desktop);
+        QCOMPARE(desktop->engine.rootObjects().size(), 1);
+        QCOMPARE(desktop->engine.rootContext()->contextProperty(QStringLiteral("repository")).value<QObject *>(),
+                 &desktop->repository);
+        QCOMPARE(desktop->engine.rootContext()->contextProperty(QStringLiteral("player")).value<QObject *>(),
+                 &desktop->player);
+        QVERIFY(!app->windowIcon().isNull());
+        QVERIFY(desktop->repository.bootstrapping());
+        // No stored session: the queued restore ends bootstrapping at once.
+        QTRY_VERIFY(!desktop->repository.bootstrapping());
+        QVERIFY(!desktop->repository.authenticated());
+    }
+
     void contextPropertiesAndFocusWindow()
     {
         InstalledDesktop desktop;
