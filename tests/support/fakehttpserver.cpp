@@ -8,6 +8,11 @@
 
 #include <algorithm>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr qint64 kMaxHeadBytes = 64 * 1024;
@@ -88,6 +93,15 @@ bool parseRange(const QByteArray &header, qint64 size, qint64 *begin, qint64 *en
         *end = qMin(size, lastByte + 1);
     }
     return true;
+}
+
+// SO_REUSEADDR lets the socket bind and listen beside connections of the
+// port that wait out their close; cleared while the socket only holds the
+// port, so that no other socket can bind it meanwhile.
+bool allowAddressReuse(int fd, bool allow)
+{
+    const int value = allow ? 1 : 0;
+    return ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &value, sizeof value) == 0;
 }
 
 } // namespace
@@ -401,12 +415,67 @@ FakeHttpServer::FakeHttpServer(QObject *parent) : QObject(parent), m_tcp(new QTc
 FakeHttpServer::~FakeHttpServer()
 {
     m_tcp->close();
+    dropConnections();
+    if (m_keptSocket >= 0 && !m_keptSocketAdopted)
+        ::close(m_keptSocket);
+}
+
+void FakeHttpServer::dropConnections()
+{
     const QList<Connection *> connections = m_connections;
     m_connections.clear();
     m_held.clear();
     for (Connection *connection : connections)
         connection->shutdown();
     qDeleteAll(connections);
+}
+
+bool FakeHttpServer::setRefusingConnections(bool refusing)
+{
+    if (refusing == m_refusing)
+        return true;
+    if (refusing) {
+        if (!m_tcp->isListening())
+            return false;
+        if (m_keptSocket < 0) {
+            // The TCP server bound the port as "any free port", and such a
+            // binding ends when listening stops. Bind it again by number.
+            const quint16 port = m_tcp->serverPort();
+            m_tcp->close();
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(port);
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (fd < 0 || !allowAddressReuse(fd, true)
+                || ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
+                || !allowAddressReuse(fd, false)) {
+                if (fd >= 0)
+                    ::close(fd);
+                return false;
+            }
+            m_keptSocket = fd;
+        } else {
+            // Linux takes a listening socket back to a plain bound one on
+            // shutdown: connections are refused while the port stays held.
+            m_tcp->pauseAccepting();
+            if (::shutdown(m_keptSocket, SHUT_RD) != 0 || !allowAddressReuse(m_keptSocket, false))
+                return false;
+        }
+        m_refusing = true;
+        dropConnections();
+        return true;
+    }
+    if (!allowAddressReuse(m_keptSocket, true) || ::listen(m_keptSocket, 50) != 0)
+        return false;
+    if (m_keptSocketAdopted)
+        m_tcp->resumeAccepting();
+    else if (m_tcp->setSocketDescriptor(m_keptSocket))
+        m_keptSocketAdopted = true;
+    else
+        return false;
+    m_refusing = false;
+    return true;
 }
 
 bool FakeHttpServer::listen(quint16 port)
@@ -441,6 +510,12 @@ QString FakeHttpServer::errorString() const
 
 quint16 FakeHttpServer::port() const
 {
+    if (m_keptSocket >= 0) {
+        sockaddr_in address{};
+        socklen_t length = sizeof address;
+        if (::getsockname(m_keptSocket, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+            return ntohs(address.sin_port);
+    }
     return m_tcp->serverPort();
 }
 

@@ -118,6 +118,14 @@ public:
     bool listenTls(const QSslConfiguration &configuration, quint16 port = 0);
     bool isListening() const;
     QString errorString() const; // why listen failed
+
+    // While refusing, the server is down as far as clients can tell: new
+    // connections are refused, and every open one (kept-alive, held and
+    // mid-reply ones too) is dropped when the refusal begins. The port stays
+    // this server's, so accepting again brings the server back at the same
+    // address. False when the port could not be kept or listened on again.
+    bool setRefusingConnections(bool refusing);
+    bool refusingConnections() const { return m_refusing; }
     quint16 port() const;
     QUrl baseUrl() const;                       // "http://127.0.0.1:PORT", or https with TLS
     QUrl url(const QString &pathAndQuery) const; // the base with a path and optional "?query"
@@ -165,8 +173,14 @@ private:
     FakeReply replyFor(const RecordedRequest &request);
     void dispatch(Connection *connection, RecordedRequest request);
     void forget(Connection *connection);
+    void dropConnections();
 
     QTcpServer *m_tcp = nullptr;
+    // The listening socket once a refusal has begun: bound to the port by
+    // its number, so that stopping to listen keeps the port reserved.
+    int m_keptSocket = -1;
+    bool m_keptSocketAdopted = false; // the TCP server owns and closes it
+    bool m_refusing = false;
     bool m_tls = false;
     QHash<RouteKey, Route> m_routes;
     Handler m_fallback;

@@ -115,6 +115,10 @@ public:
         // GET /me/provider-session answers this status; any other than 200
         // refuses the provider session.
         int providerSessionStatus = 200;
+        // A provider that fails now and then: the next so many requests of
+        // an action answer 500 (checked after the credentials, before any
+        // scripted reply or hold).
+        QHash<QString, int> providerFailures;
 
         // Series information and short guides (fakeservice_details.cpp), by
         // series or stream id. Unlisted ids answer an empty reply, or, with
@@ -147,6 +151,12 @@ public:
         QString movieClip;
         QString episodeClip;
         QString liveClip;
+        // Faults of the streams: the next `streamsToStall` replies stop after
+        // `streamStallAfterBytes` bytes and stay silent with the connection
+        // open; the stream ids in `missingStreams` answer 404.
+        int streamsToStall = 0;
+        qint64 streamStallAfterBytes = 64 * 1024;
+        QSet<QString> missingStreams;
 
         // The welcome choice and the service's trial (fakeservice_welcome.cpp).
         // GET /me carries a "trialCountdown" while `trialStatus` is set; an
@@ -232,6 +242,7 @@ private:
     // The fake provider (fakeservice_provider.cpp).
     void installProvider();
     FakeReply playerApi(const RecordedRequest &request);
+    bool providerCredentialsMatch(const RecordedRequest &request) const;
     FakeReply providerAnswer(const RecordedRequest &request) const;
     FakeReply demoProviderFile(const QString &action) const;
     // Series information and short guides (fakeservice_details.cpp).
@@ -247,7 +258,7 @@ private:
 
     // Streams (fakeservice_streams.cpp).
     void installStreams();
-    FakeReply streamReply(const RecordedRequest &request) const;
+    FakeReply streamReply(const RecordedRequest &request);
 
     Data m_data;
     FakeHttpServer m_server; // after m_data: no handler outlives the state it reads

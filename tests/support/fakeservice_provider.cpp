@@ -59,6 +59,11 @@ FakeReply FakeService::playerApi(const RecordedRequest &request)
 {
     // Every call is in the server's log with its query exactly as sent.
     const QString action = request.queryValue(QStringLiteral("action"));
+    auto failures = m_data.providerFailures.find(action);
+    if (failures != m_data.providerFailures.end() && *failures > 0 && providerCredentialsMatch(request)) {
+        --*failures;
+        return FakeReply::json(500, QJsonObject{{QStringLiteral("error"), QStringLiteral("internal")}});
+    }
     if (m_data.heldProviderActions.contains(action))
         return FakeReply::hold();
     FakeReply reply = providerAnswer(request);
@@ -66,10 +71,15 @@ FakeReply FakeService::playerApi(const RecordedRequest &request)
     return delay > 0 ? reply.withDelay(delay) : reply;
 }
 
+bool FakeService::providerCredentialsMatch(const RecordedRequest &request) const
+{
+    return request.queryValue(QStringLiteral("username")) == m_data.providerUserName
+        && request.queryValue(QStringLiteral("password")) == m_data.providerPassword;
+}
+
 FakeReply FakeService::providerAnswer(const RecordedRequest &request) const
 {
-    if (request.queryValue(QStringLiteral("username")) != m_data.providerUserName
-        || request.queryValue(QStringLiteral("password")) != m_data.providerPassword)
+    if (!providerCredentialsMatch(request))
         return FakeReply::json(401, QJsonObject{{QStringLiteral("user_info"), QJsonObject{{QStringLiteral("auth"), 0}}}});
     const QString action = request.queryValue(QStringLiteral("action"));
     const auto scripted = m_data.providerReplies.constFind(action);

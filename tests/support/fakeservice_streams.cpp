@@ -29,7 +29,7 @@ void FakeService::installStreams()
     m_server.setFallback([this](const RecordedRequest &request) { return streamReply(request); });
 }
 
-FakeReply FakeService::streamReply(const RecordedRequest &request) const
+FakeReply FakeService::streamReply(const RecordedRequest &request)
 {
     // The path is split before it is decoded: a "/" of a password arrives
     // as "%2F" and belongs to its segment.
@@ -52,9 +52,14 @@ FakeReply FakeService::streamReply(const RecordedRequest &request) const
         return FakeReply::json(404, QJsonObject{});
     if (userName != m_data.providerUserName || password != m_data.providerPassword)
         return FakeReply::json(401, QJsonObject{});
-    if (clip.isEmpty() || !file.contains(QLatin1Char('.')))
+    if (clip.isEmpty() || !file.contains(QLatin1Char('.'))
+        || m_data.missingStreams.contains(file.section(QLatin1Char('.'), 0, 0)))
         return FakeReply::json(404, QJsonObject{});
-    if (kind == QLatin1String("live"))
-        return endlessClip(clip);
-    return FakeReply::file(clip, QByteArrayLiteral("video/mp4")).withRanges();
+    FakeReply reply = kind == QLatin1String("live") ? endlessClip(clip)
+                                                    : FakeReply::file(clip, QByteArrayLiteral("video/mp4")).withRanges();
+    if (m_data.streamsToStall > 0 && reply.status == 200) {
+        --m_data.streamsToStall;
+        reply = reply.stallingAfter(m_data.streamStallAfterBytes);
+    }
+    return reply;
 }

@@ -10,6 +10,7 @@
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QSslCertificate>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -742,6 +743,49 @@ private slots:
         QVERIFY2(seen.startsWith(statusLine), seen.constData());
         QTRY_COMPARE(socket.state(), QAbstractSocket::UnconnectedState);
         QVERIFY(server.requests().isEmpty());
+    }
+
+    // Down and back twice: the first refusal rebinds the port by its number,
+    // later ones stop listening on the same socket.
+    void refusingServerIsDownUntilItAcceptsAgain()
+    {
+        FakeHttpServer server;
+        QVERIFY(server.listen());
+        const quint16 port = server.port();
+        server.on("GET", QStringLiteral("/k"), FakeReply::raw(200, "up", "text/plain"));
+        server.on("GET", QStringLiteral("/held"), FakeReply::hold());
+        QNetworkAccessManager network;
+        for (int round = 0; round < 2; ++round) {
+            // One connection holds a request, another idles kept alive.
+            std::unique_ptr<QNetworkReply> held(network.get(requestFor(server.url(QStringLiteral("/held")))));
+            QTRY_COMPARE(server.heldCount(), 1);
+            std::unique_ptr<QNetworkReply> kept(network.get(requestFor(server.url(QStringLiteral("/k")))));
+            QVERIFY(waitFinished(kept.get()));
+            QCOMPARE(server.openConnectionCount(), 2);
+
+            QVERIFY(server.setRefusingConnections(true));
+            QVERIFY(server.refusingConnections());
+            QCOMPARE(server.openConnectionCount(), 0);
+            QCOMPARE(server.heldCount(), 0);
+            QVERIFY(waitFinished(held.get()));
+            QVERIFY(held->error() != QNetworkReply::NoError);
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress::LocalHost, port);
+            QVERIFY(!probe.waitForConnected(10000));
+            QCOMPARE(probe.error(), QAbstractSocket::ConnectionRefusedError);
+            // The port is still this server's.
+            QTcpServer other;
+            QVERIFY(!other.listen(QHostAddress::LocalHost, port));
+            QCOMPARE(server.port(), port);
+
+            QVERIFY(server.setRefusingConnections(false));
+            // The manager's kept-alive connection was dropped; it opens another.
+            std::unique_ptr<QNetworkReply> again(network.get(requestFor(server.url(QStringLiteral("/k")))));
+            QVERIFY(waitFinished(again.get()));
+            QCOMPARE(again->error(), QNetworkReply::NoError);
+            QCOMPARE(again->readAll(), QByteArray("up"));
+            QCOMPARE(server.baseUrl(), QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)));
+        }
     }
 
     void destroyingTheServerClosesOpenConnections()

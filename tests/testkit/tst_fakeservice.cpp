@@ -289,6 +289,26 @@ private slots:
         QVERIFY(elapsed.elapsed() >= 200);
     }
 
+    void aProviderActionFailsAsOftenAsAsked()
+    {
+        FakeService service;
+        QVERIFY(service.listen());
+        const QUrl streams = service.url(
+            QStringLiteral("/player_api.php?username=demo-viewer&password=demo-secret&action=get_vod_streams"));
+        service.data().providerFailures.insert(QStringLiteral("get_vod_streams"), 1);
+        // A stranger's request is refused as ever and uses up nothing.
+        QCOMPARE(fetch(service.url(QStringLiteral("/player_api.php?username=x&password=y&action=get_vod_streams"))).status,
+                 401);
+        QCOMPARE(fetch(streams).status, 500);
+        QCOMPARE(fetch(streams).status, 200);
+        QVERIFY(fetch(streams).body.contains("Demo Film"));
+        // Other actions were never touched.
+        service.data().providerFailures.insert(QStringLiteral("get_vod_streams"), 2);
+        QCOMPARE(fetch(service.url(QStringLiteral(
+                     "/player_api.php?username=demo-viewer&password=demo-secret&action=get_series"))).status, 200);
+        QCOMPARE(service.data().providerFailures.value(QStringLiteral("get_vod_streams")), 2);
+    }
+
     void theProviderSessionCarriesTheLivePolicy()
     {
         FakeService service;

@@ -110,6 +110,38 @@ private slots:
         QCOMPARE(send(service.url(QStringLiteral("/radio/demo-viewer/a%2Fb%20c/101.mp4"))).status, 404);
     }
 
+    void aStreamStallsOnceAndAnotherIsMissing()
+    {
+        TempDataDir dir;
+        QVERIFY(writeFile(dir.path() + QStringLiteral("/movie.mp4"), clipBytes()));
+        FakeService service;
+        QVERIFY(service.listen());
+        auto &data = service.data();
+        data.movieClip = dir.path() + QStringLiteral("/movie.mp4");
+        data.streamsToStall = 1;
+        data.streamStallAfterBytes = 100;
+        data.missingStreams = {QStringLiteral("102")};
+
+        const QUrl movie = service.url(QStringLiteral("/movie/demo-viewer/demo-secret/101.mp4"));
+        QNetworkAccessManager network;
+        std::unique_ptr<QNetworkReply> stalled(network.get(QNetworkRequest(movie)));
+        QByteArray received;
+        QObject::connect(stalled.get(), &QNetworkReply::readyRead, [&] { received += stalled->readAll(); });
+        QTRY_COMPARE(received.size(), 100);
+        // Nothing more comes, and the connection stays open: another request
+        // answered in full proves the stalled one had every chance.
+        const Answer next = send(movie, "GET", {}, {}, "bytes=100-");
+        QCOMPARE(next.status, 206);
+        QCOMPARE(next.body, clipBytes().mid(100));
+        QCOMPARE(received, clipBytes().left(100));
+        QVERIFY(!stalled->isFinished());
+        QCOMPARE(data.streamsToStall, 0);
+        stalled->abort();
+
+        QCOMPARE(send(service.url(QStringLiteral("/movie/demo-viewer/demo-secret/102.mp4"))).status, 404);
+        QCOMPARE(send(movie).body, clipBytes());
+    }
+
     void aLiveChannelNeverEnds()
     {
         TempDataDir dir;
