@@ -1,9 +1,7 @@
 #include "support/fakeservice.h"
-#include "support/tempdatadir.h"
+#include "support/secretscan.h"
 #include "player/videofixture.h"
 
-#include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
@@ -23,22 +21,16 @@ namespace {
 // Turkish letter for UTF-8.
 const QString kPassword = QStringLiteral("Xq7-Gizli/Ş if&re=9");
 
-// Every form the password could take on its way out: as typed, as the stream
-// address and the provider query carry it (upper- and lower-case escapes),
-// and its longest plain stretch, which any other escaping leaves readable.
+// Every form the password could take on its way out, and its longest plain
+// stretch, which any other escaping leaves readable.
 QList<QByteArray> passwordForms()
 {
-    const QByteArray encoded = QUrl::toPercentEncoding(kPassword);
-    return {kPassword.toUtf8(), encoded, encoded.toLower(), "password=" + encoded, QByteArrayLiteral("Xq7-Gizli")};
+    return secretForms(kPassword) << QByteArrayLiteral("Xq7-Gizli");
 }
 
 QString leakIn(const QByteArray &bytes)
 {
-    for (const QByteArray &form : passwordForms()) {
-        if (bytes.contains(form))
-            return QString::fromUtf8(form);
-    }
-    return {};
+    return secretFormIn(bytes, passwordForms());
 }
 
 } // namespace
@@ -67,18 +59,10 @@ private slots:
         data.movieClip = m_clips.filePath(QStringLiteral("movie.mp4"));
         data.generatedDetails = true;
 
-        QTemporaryDir root;
-        QVERIFY(root.isValid());
+        PrivateFolders folders;
+        QVERIFY(folders.isValid());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        const QStringList folders{QStringLiteral("HOME"), QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("XDG_DATA_HOME"),
-                                  QStringLiteral("XDG_CACHE_HOME"), QStringLiteral("XDG_STATE_HOME"),
-                                  QStringLiteral("XDG_RUNTIME_DIR"), QStringLiteral("TMPDIR")};
-        for (const QString &name : folders) {
-            const QString folder = root.filePath(name.toLower());
-            QVERIFY(QDir().mkpath(folder));
-            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            environment.insert(name, folder);
-        }
+        folders.applyTo(environment);
 
         QProcess client;
         client.setProcessEnvironment(environment);
@@ -103,10 +87,7 @@ private slots:
         for (const RecordedRequest &request : service.server().requests())
             streamed = streamed || request.target.startsWith("/movie/demo-viewer/" + QUrl::toPercentEncoding(kPassword) + '/');
         QVERIFY(streamed);
-        QStringList written;
-        QDirIterator files(root.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-        while (files.hasNext())
-            written.append(files.next());
+        const QStringList written = folders.files();
         const auto writtenNamed = [&](const QString &ending) {
             return std::any_of(written.cbegin(), written.cend(), [&](const QString &path) { return path.endsWith(ending); });
         };

@@ -81,8 +81,9 @@ public:
         // The signed-in account (fakeservice_account.cpp). GET /me answers
         // `user` with an "activePackage" ending `packageLifetimeMs` from now
         // unless `user` names one itself.
-        // POST /auth/refresh with the refresh token hands out a new pair and
-        // makes the old one unusable.
+        // POST /auth/refresh with the refresh token hands out a new pair,
+        // named after the first one with the rotation's number, and makes
+        // the old one unusable.
         QString accessToken = QStringLiteral("demo-access-token");
         QString refreshToken = QStringLiteral("demo-refresh-token");
         int rotations = 0;

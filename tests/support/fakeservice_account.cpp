@@ -116,8 +116,14 @@ FakeReply FakeService::refreshSession(const RecordedRequest &request)
     const QJsonObject body = QJsonDocument::fromJson(request.body).object();
     if (body.value(QStringLiteral("refreshToken")).toString() != m_data.refreshToken)
         return unauthorized();
+    // The first pair's names, without the number an earlier rotation added.
+    const auto firstName = [this](const QString &token) {
+        return m_data.rotations == 0 ? token : token.section(QLatin1Char('-'), 0, -2);
+    };
+    const QString access = firstName(m_data.accessToken);
+    const QString refresh = firstName(m_data.refreshToken);
     ++m_data.rotations;
-    m_data.accessToken = QStringLiteral("demo-access-token-%1").arg(m_data.rotations);
-    m_data.refreshToken = QStringLiteral("demo-refresh-token-%1").arg(m_data.rotations);
+    m_data.accessToken = QStringLiteral("%1-%2").arg(access).arg(m_data.rotations);
+    m_data.refreshToken = QStringLiteral("%1-%2").arg(refresh).arg(m_data.rotations);
     return FakeReply::json(sessionObject());
 }

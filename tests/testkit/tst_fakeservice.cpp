@@ -1,4 +1,5 @@
 #include "support/fakeservice.h"
+#include "support/servicethread.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -8,6 +9,7 @@
 #include <QNetworkReply>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTest>
 
 namespace {
@@ -227,6 +229,10 @@ private slots:
         QVERIFY(service.data().refreshToken != refresh);
         QCOMPARE(service.data().rotations, 1);
         QCOMPARE(post(url, {{QStringLiteral("refreshToken"), refresh}}).status, 401);
+        // Each pair is named after the first one.
+        QCOMPARE(service.data().accessToken, access + QStringLiteral("-1"));
+        QCOMPARE(post(url, {{QStringLiteral("refreshToken"), refresh + QStringLiteral("-1")}}).status, 200);
+        QCOMPARE(service.data().refreshToken, refresh + QStringLiteral("-2"));
 
         QNetworkAccessManager network;
         QNetworkRequest request(service.url(QStringLiteral("/me")));
@@ -307,6 +313,27 @@ private slots:
         QCOMPARE(fetch(service.url(QStringLiteral(
                      "/player_api.php?username=demo-viewer&password=demo-secret&action=get_series"))).status, 200);
         QCOMPARE(service.data().providerFailures.value(QStringLiteral("get_vod_streams")), 2);
+    }
+
+    // The client's thread blocks in a socket read; the service still answers.
+    void theServiceOnItsThreadAnswersABlockedClient()
+    {
+        FakeServiceThread service;
+        QVERIFY(service.listening());
+        QCOMPARE(service.baseUrl().scheme(), QStringLiteral("http"));
+        QCOMPARE(service.artworkBaseUrl().scheme(), QStringLiteral("https"));
+        service.call([](FakeService &fake) { fake.data().analyticsConsentStatus = 500; });
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, quint16(service.baseUrl().port()));
+        QVERIFY(socket.waitForConnected(15000));
+        socket.write("GET /analytics/config HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+        QByteArray answer;
+        while (socket.waitForReadyRead(15000))
+            answer += socket.readAll();
+        QVERIFY2(answer.startsWith("HTTP/1.1 200 OK"), answer.constData());
+        QCOMPARE(service.call([](FakeService &fake) { return fake.server().count("GET", QStringLiteral("/analytics/config")); }),
+                 1);
+        QCOMPARE(service.call([](FakeService &fake) { return fake.data().analyticsConsentStatus; }), 500);
     }
 
     void theProviderSessionCarriesTheLivePolicy()
