@@ -165,9 +165,18 @@ Window {
         player.interact()
     }
 
+    // The overlay is shown while the video window is, unless minimised. It is
+    // set rather than bound, and hidden before the video window: Qt ignores
+    // hiding a window whose transient parent is already hidden.
+    function syncOverlay() {
+        overlay.visible = visible && visibility !== Window.Minimized
+    }
+
     function applyVisibility() {
-        if (!player.active)
+        if (!player.active) {
+            overlay.visible = false
             hide()
+        }
         else if (player.fullScreen)
             showFullScreen()
         else
@@ -203,6 +212,8 @@ Window {
     function closeRequested(close) {
         player.close()
         close.accepted = !!owner && owner.shuttingDown === true
+        if (close.accepted)
+            overlay.visible = false
     }
 
     title: player.title !== "" ? player.title + " · Zenvaro Pro" : "Zenvaro Pro"
@@ -217,9 +228,11 @@ Window {
     visible: false
 
     onVisibleChanged: {
+        syncOverlay()
         if (visible)
             requestActivate()
     }
+    onVisibilityChanged: syncOverlay()
     onClosing: (close) => closeRequested(close)
     onPlaybackActiveChanged: {
         if (!playbackActive) {
@@ -393,7 +406,6 @@ Window {
         y: playerWindow.y
         width: playerWindow.width
         height: playerWindow.height
-        visible: playerWindow.visible && playerWindow.visibility !== Window.Minimized
 
         onVisibleChanged: {
             if (visible) {
@@ -403,6 +415,12 @@ Window {
         }
         onClosing: (close) => playerWindow.closeRequested(close)
         onHeldChanged: player.holdControls(held)
+        // A closed panel leaves the keys to the overlay (Escape, Tab), not to
+        // the window's bare content item.
+        onMenuOpenChanged: {
+            if (!menuOpen)
+                overlayContent.forceActiveFocus()
+        }
         onActiveFocusItemChanged: {
             var item = activeFocusItem
             if (!isPlayerControl(item))
@@ -450,7 +468,8 @@ Window {
                 id: videoHover
                 objectName: "videoHover"
                 onPointChanged: {
-                    if (!hovered)
+                    // The hover also ends while the window is torn down.
+                    if (!hovered || !playerWindow)
                         return
                     var global = overlayContent.mapToGlobal(point.position.x, point.position.y)
                     playerWindow.pointerMoved(global.x, global.y)
