@@ -232,6 +232,18 @@ PlayerTestCase {
         compare(player.callCount("interact"), 2)
     }
 
+    // The native window reports motion over the video in global coordinates.
+    function test_pointerOverTheVideoIsInteraction() {
+        var window = openPlayer(playing(movie))
+        var overlay = overlayOf(window)
+        overlay.dismissed = true
+        player.clearCalls()
+        child(window, "nativeVideoSurface").pointerActivity(Qt.point(812.5, 433.5))
+        compare(window.lastPointerPosition, Qt.point(812.5, 433.5))
+        compare(overlay.dismissed, false)
+        compare(player.callNames(), ["interact"])
+    }
+
     function test_pointerOverTheOverlayIsInteraction() {
         var window = openPlayer(playing(movie))
         var area = child(window, "videoPointerArea")
