@@ -62,6 +62,8 @@ void DesktopRepository::navigate(const QString &route)
         return;
     d->recordScreenView(route);
     d->searchEventPending = false;
+    ++d->seriesViewGeneration;
+    ++d->epgGeneration;
     d->detailLoading = false;
     d->programmes.clear();
     d->resetBrowse();

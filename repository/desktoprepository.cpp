@@ -167,23 +167,5 @@ int DesktopRepository::browseRevision() const { return d->browseRevision; }
 QVariantList DesktopRepository::heroes() const { return d->heroes; }
 QString DesktopRepository::programmeStatus() const { return d->programmeStatus; }
 
-void DesktopRepository::setPlayerActive(bool active) { d->playerActive = active; }
 quint64 DesktopRepository::analyticsEpoch() const { return d->analyticsEpoch; }
 qint64 DesktopRepository::monotonicClockMs() const { return d->options.steadyClock(); }
-
-// Entries of the surface whose areas are not built yet: they keep the initial
-// state and do nothing.
-bool DesktopRepository::isWatched(const QVariantMap &) const { return false; }
-void DesktopRepository::playItem(const QVariantMap &) {}
-void DesktopRepository::showSeries(const QVariantMap &) {}
-void DesktopRepository::playAdjacentLive(const QVariantMap &, int) {}
-void DesktopRepository::toggleFavorite(const QVariantMap &) {}
-bool DesktopRepository::isFavorite(const QVariantMap &) const { return false; }
-QVariantMap DesktopRepository::nextEpisode(const QVariantMap &) const { return {}; }
-void DesktopRepository::saveProgress(const QVariantMap &item, qlonglong positionMs, qlonglong durationMs)
-{
-    saveProgress(item, positionMs, durationMs, false);
-}
-void DesktopRepository::saveProgress(const QVariantMap &, qlonglong, qlonglong, bool) {}
-void DesktopRepository::refreshPlayback(const QVariantMap &) {}
-void DesktopRepository::loadEpg(const QVariantMap &) {}

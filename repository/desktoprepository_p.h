@@ -198,9 +198,60 @@ public:
     // Quick search (quicksearch.cpp).
     void quickSearchFinished(const QString &searchQuery, quint64 generation, quint64 epoch, QVariantList results);
 
+    // True while `counter` keeps the value it has now and the session, the
+    // provider source and the scope stay those of now (seriesdetail.cpp).
+    std::function<bool()> stepStillCurrent(const quint64 &counter) const;
+
+    // Item resolution and series detail (seriesdetail.cpp).
+    using ItemCallback = std::function<void(QVariantMap)>;
+    // Calls `done` once with the stored catalogue item of the reference, or
+    // with an empty map; synchronously when the reference is refused.
+    void canonical(const QVariantMap &item, ItemCallback done);
+    // The series' detail from memory, the disk cache or the provider. Stops
+    // without calling `done` when `isCurrent` (may be empty) says no, when the
+    // detail generation moved on or the grant is gone.
+    void getDetail(const QVariantMap &item, ItemCallback done, std::function<bool()> isCurrent, bool force,
+                   bool quiet);
+    // Stores a loaded detail; at most 24 are kept, the oldest load goes first.
+    void storeSeriesDetail(const QString &seriesId, const QVariantMap &detail, qint64 loadedAt);
+    // Whether a detail read from disk belongs to that series and scope.
+    static bool seriesDetailConsistent(const QString &seriesId, const QString &scope, const QVariantMap &detail);
+    // The series-detail state of the provider source, emptied.
+    void clearSeriesDetails();
+
     // Personal library (library.cpp).
     void loadLibrary(bool force);
     void resolveLibrary();
+    void libraryArrived(const QString &requestScope, quint64 requestSource, int requestRevision, int status,
+                        const QJsonDocument &document);
+    QVariantMap makeLibraryReference(const QVariantMap &item) const;
+    // The stored favourite references, one map per entry, in the hash's order.
+    QVariantList libraryReferences() const;
+    struct FavoriteChange;
+    void sendFavoriteChange(std::shared_ptr<FavoriteChange> change);
+    // The library state of the provider source, emptied.
+    void clearLibrary();
+
+    // Progress saving and watched marks (progresssaving.cpp).
+    QVariantMap resolvePlayedItem(const QVariantMap &item) const;
+    void markWatched(const QVariantMap &episode);
+
+    // Playback grant (playback.cpp). What every step of one attempt carries.
+    struct PlaybackStep
+    {
+        quint32 attempt = 0;
+        bool refresh = false;
+        bool tracked = false; // the playback tracker was told about this attempt
+        QString scope;
+        quint64 epoch = 0;
+        qint64 startedAt = 0;
+        QVariantMap item;
+    };
+    void playback(const QVariantMap &item, bool refresh);
+    void continuePlayback(const PlaybackStep &step, bool accountOk);
+    void emitPlaybackReady(const PlaybackStep &step, const QVariantMap &item);
+    // The provider's address of the item's stream; invalid when it cannot be built.
+    QUrl streamAddress(const QVariantMap &item) const;
 
     // Opens a web page in the system's browser; true when the opener reports
     // success. Tests put their own in place.
@@ -233,10 +284,16 @@ public:
     quint64 analyticsEpoch = 1;
     QString lastScreenName;
 
-    // Playback attempt
+    // Playback attempt: the attempt the playback tracker was told about and
+    // not yet told the outcome of (0: none), with its analytics epoch.
     quint64 playbackAttempt = 0;
     quint64 playbackAttemptEpoch = 0;
     bool playerActive = false;
+    // +1 on every playback request and every provider-source reset; each step
+    // of a playback stops once it has moved on.
+    quint32 playbackAttemptCounter = 0;
+    // A resume entry was written since the player last closed.
+    bool progressDirty = false;
 
     // Pairing
     QString pairingRequestId;
@@ -342,6 +399,24 @@ public:
     // Quick search
     quint64 searchGeneration = 0;
     QVariantList searchResults;
+
+    // Series detail: series id -> detail and its load time (wall clock).
+    QHash<QString, QVariantMap> seriesDetails;
+    QHash<QString, qint64> seriesLoadedAt;
+    QSet<QString> seriesInFlight;
+    bool skipDiskCache = false;
+    quint64 detailGeneration = 0;
+    quint64 seriesViewGeneration = 0;
+
+    // Programme guide
+    quint64 epgGeneration = 0;
+
+    // Personal library: favourite references by library key ("kind::id"),
+    // watched episodes' keys, marks in flight, and the scope last installed.
+    QHash<QString, QVariantMap> favoriteReferences;
+    QSet<QString> watchedKeys;
+    QSet<QString> watchedPending;
+    QString libraryScope;
 };
 
 template<typename Result, typename Handler>

@@ -141,6 +141,8 @@ void DesktopRepository::Private::resetProviderSource()
     // The expiry goes too: an aborted reply's grant check would otherwise see
     // it passed and start a second revocation inside this one.
     ++sourceGeneration;
+    ++seriesViewGeneration;
+    ++epgGeneration;
     detailLoading = false;
     scope.clear();
     loading = false;
@@ -154,12 +156,17 @@ void DesktopRepository::Private::resetProviderSource()
     livePolicyRevision.clear();
     excludedLiveIds.clear();
 
+    clearCatalogState();
+    clearSeriesDetails();
+    skipDiskCache = false;
+    clearLibrary();
     seriesDetail.clear();
     programmes.clear();
-    clearCatalogState();
-    favorites.clear();
     resetBrowse();
+    progressDirty = false;
     ++libraryRevision;
+    // Every playback step still on its way is dropped.
+    ++playbackAttemptCounter;
 
     emit q->sourceChanged();
 }

@@ -26,6 +26,10 @@ void DesktopRepository::restore()
 
 void DesktopRepository::refresh()
 {
+    // Series detail comes from the provider again, not from the disk cache.
+    ++d->seriesViewGeneration;
+    d->clearSeriesDetails();
+    d->skipDiskCache = true;
     // The account refresh notifies only when busy turns on, so a cleared
     // error or series flag is announced here.
     const bool visibleChange = d->detailLoading || !d->errorText.isEmpty();
@@ -34,8 +38,10 @@ void DesktopRepository::refresh()
     if (visibleChange)
         emit stateChanged();
     d->refreshAccount(true, [this](bool ok) {
-        if (ok)
+        if (ok) {
+            d->skipDiskCache = true;
             d->loadRoute(true);
+        }
     });
 }
 

@@ -26,11 +26,13 @@ QString iso(qint64 ms)
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
 }
 
+// The account's requests; the personal library that a refresh's end loads is not one.
 QStringList accountPaths(FakeHttpServer &server)
 {
     QStringList paths;
     for (const RecordedRequest &request : server.requests()) {
-        if (request.path.startsWith(QStringLiteral("/me")))
+        if (request.path.startsWith(QStringLiteral("/me"))
+            && !request.path.startsWith(QStringLiteral("/me/personal-library")))
             paths << request.path;
     }
     return paths;

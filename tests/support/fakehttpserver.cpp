@@ -296,7 +296,9 @@ void FakeHttpServer::Connection::sendHead()
     for (const FakeReply::Header &header : qAsConst(m_reply.headers))
         head += header.first + ": " + header.second + "\r\n";
     head += extra;
-    if (bodyAllowed && m_reply.header("content-length").isNull())
+    if (bodyAllowed && m_reply.chunked)
+        head += "Transfer-Encoding: chunked\r\n";
+    else if (bodyAllowed && m_reply.header("content-length").isNull())
         head += "Content-Length: " + QByteArray::number(end - begin) + "\r\n";
     if (!m_keepAlive || m_reply.closeConnection)
         head += "Connection: close\r\n";
@@ -332,11 +334,16 @@ void FakeHttpServer::Connection::sendBody()
         const qint64 want = qMin<qint64>(trickling ? m_reply.trickleChunk : kWriteChunkBytes, m_limit - m_position);
         const QByteArray data = m_reply.bodySlice(m_position, want);
         if (data.isEmpty()) {
-            // The body source ran dry before its announced size: end like an early close.
-            m_after = AfterBody::Close;
+            // The body source ran dry before its announced size: end like an
+            // early close. A chunked body just ends there.
+            if (!m_reply.chunked)
+                m_after = AfterBody::Close;
             break;
         }
-        m_socket->write(data);
+        if (m_reply.chunked)
+            m_socket->write(QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n");
+        else
+            m_socket->write(data);
         m_position += data.size();
         if (trickling && m_position < m_limit) {
             m_trickle.start(qMax(0, m_reply.trickleIntervalMs));
@@ -358,6 +365,8 @@ void FakeHttpServer::Connection::finishBody()
     case AfterBody::Done:
         break;
     }
+    if (m_reply.chunked && m_request.method != "HEAD" && statusAllowsBody(m_reply.status))
+        m_socket->write("0\r\n\r\n");
     if (!m_keepAlive || m_reply.closeConnection) {
         closeSoon();
         return;

@@ -38,6 +38,7 @@ struct FakeReply
     bool held = false;             // wait until the test calls FakeHttpServer::respondHeld
     bool closeConnection = false;  // answer with "Connection: close" and close afterwards
     bool acceptRanges = false;     // offer byte ranges and answer "Range: bytes=" with 206
+    bool chunked = false;          // "Transfer-Encoding: chunked"; the body ends when `source` runs dry
     qint64 sourceSize = -1;        // body length when the body comes from `source`
     BodySource source;
 
@@ -57,6 +58,9 @@ struct FakeReply
     static FakeReply oversized(qint64 bytes);
     static FakeReply stream(int status, qint64 size, BodySource source,
                             const QByteArray &contentType = QByteArrayLiteral("application/octet-stream"));
+    // A chunked body from `source` that never ends unless the source runs dry.
+    static FakeReply endless(BodySource source,
+                             const QByteArray &contentType = QByteArrayLiteral("application/octet-stream"));
     // The file's bytes, read while sent; 404 when it cannot be read.
     static FakeReply file(const QString &path,
                           const QByteArray &contentType = QByteArrayLiteral("application/octet-stream"));

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <limits>
 #include <memory>
 
 QByteArray FakeReply::bodySlice(qint64 offset, qint64 maxBytes) const
@@ -103,6 +104,13 @@ FakeReply FakeReply::stream(int status, qint64 size, BodySource source, const QB
     FakeReply reply = raw(status, {}, contentType);
     reply.sourceSize = qMax<qint64>(0, size);
     reply.source = std::move(source);
+    return reply;
+}
+
+FakeReply FakeReply::endless(BodySource source, const QByteArray &contentType)
+{
+    FakeReply reply = stream(200, std::numeric_limits<qint64>::max(), std::move(source), contentType);
+    reply.chunked = true;
     return reply;
 }
 

@@ -7,6 +7,8 @@ FakeService::FakeService(QObject *parent) : QObject(parent)
     installAccount();
     installProvider();
     installWelcome();
+    installLibrary();
+    installStreams();
 }
 
 void FakeService::route(const QByteArray &method, const QString &path, Endpoint endpoint)

@@ -112,6 +112,41 @@ public:
         QHash<QString, int> providerDelaysMs;
         QSet<QString> heldProviderActions;
         QString artworkOrigin;
+        // GET /me/provider-session answers this status; any other than 200
+        // refuses the provider session.
+        int providerSessionStatus = 200;
+
+        // Series information and short guides (fakeservice_details.cpp), by
+        // series or stream id. Unlisted ids answer an empty reply, or, with
+        // `generatedDetails` (the demo), a few seasons and a day's guide
+        // made from the id.
+        QHash<QString, QJsonObject> seriesInfo;   // body of get_series_info
+        QHash<QString, QJsonArray> epgListings;   // "epg_listings" of get_short_epg
+        bool generatedDetails = false;
+
+        // The personal library (fakeservice_library.cpp): GET
+        // /me/personal-library answers these references; PUT and DELETE of
+        // favourites and PUT of watched answer `status` with {"ok": ok} and,
+        // when both say yes, change the lists.
+        struct LibraryChangeAnswer
+        {
+            int status = 200;
+            bool ok = true;
+        };
+        QJsonArray libraryFavorites;
+        QJsonArray libraryWatched;
+        int libraryStatus = 200;
+        LibraryChangeAnswer favoriteChange;
+        LibraryChangeAnswer watchedMark;
+
+        // Streams (fakeservice_streams.cpp): /movie/, /series/ and /live/
+        // followed by the provider user name, password and "<id>.<ext>"
+        // serve these files; movies and episodes with byte ranges, live
+        // channels as one endless chunked reply that sends the clip again
+        // and again. Other credentials answer 401; no file, 404.
+        QString movieClip;
+        QString episodeClip;
+        QString liveClip;
 
         // The welcome choice and the service's trial (fakeservice_welcome.cpp).
         // GET /me carries a "trialCountdown" while `trialStatus` is set; an
@@ -199,6 +234,20 @@ private:
     FakeReply playerApi(const RecordedRequest &request);
     FakeReply providerAnswer(const RecordedRequest &request) const;
     FakeReply demoProviderFile(const QString &action) const;
+    // Series information and short guides (fakeservice_details.cpp).
+    FakeReply seriesInfoReply(const QString &seriesId) const;
+    FakeReply shortEpgReply(const QString &streamId) const;
+
+    // The personal library (fakeservice_library.cpp).
+    void installLibrary();
+    FakeReply libraryReply(const RecordedRequest &request);
+    FakeReply addFavorite(const RecordedRequest &request);
+    FakeReply removeFavorite(const RecordedRequest &request);
+    FakeReply markWatched(const RecordedRequest &request);
+
+    // Streams (fakeservice_streams.cpp).
+    void installStreams();
+    FakeReply streamReply(const RecordedRequest &request) const;
 
     Data m_data;
     FakeHttpServer m_server; // after m_data: no handler outlives the state it reads

@@ -96,6 +96,9 @@ FakeReply FakeService::providerSession(const RecordedRequest &request)
 {
     if (!carriesAccessToken(request))
         return unauthorized();
+    if (m_data.providerSessionStatus != 200)
+        return FakeReply::json(m_data.providerSessionStatus,
+                               QJsonObject{{QStringLiteral("error"), QStringLiteral("provider_session_refused")}});
     return FakeReply::json(providerSessionObject());
 }
 

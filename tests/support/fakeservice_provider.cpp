@@ -84,9 +84,9 @@ FakeReply FakeService::providerAnswer(const RecordedRequest &request) const
             return file;
     }
     if (action == QLatin1String("get_series_info"))
-        return FakeReply::json(QJsonObject{{QStringLiteral("info"), QJsonObject()}, {QStringLiteral("episodes"), QJsonObject()}});
+        return seriesInfoReply(request.queryValue(QStringLiteral("series_id")));
     if (action == QLatin1String("get_short_epg"))
-        return FakeReply::json(QJsonObject{{QStringLiteral("epg_listings"), QJsonArray()}});
+        return shortEpgReply(request.queryValue(QStringLiteral("stream_id")));
     return FakeReply::json(providerRows(action));
 }
 

@@ -6,8 +6,10 @@
 #include "support/repositoryprobe.h"
 #include "support/tempdatadir.h"
 #include "support/urlcatcher.h"
+#include "support/workerpool.h"
 
 #include <QEventLoop>
+#include <QNetworkReply>
 #include <QTest>
 #include <QTimer>
 
@@ -102,7 +104,27 @@ struct RepositoryHarness
     {
         adoptServiceSession();
         const std::optional<bool> ok = refreshAndWait(true);
-        return ok.value_or(false) && !repository->scope().isEmpty() && settle();
+        return ok.value_or(false) && !repository->scope().isEmpty() && settle() && libraryHandled();
+    }
+
+    // The personal library that a refresh's end asks for has been answered
+    // and handled, unless the test holds its request.
+    bool libraryHandled(int timeoutMs = 5000)
+    {
+        const QString path = QStringLiteral("/me/personal-library");
+        const bool answered = waitFor(
+            [&] {
+                if (server().heldCount("GET", path) > 0)
+                    return true;
+                for (const QPointer<QNetworkReply> &reply : std::as_const(d().apiReplies)) {
+                    if (reply && reply->url().path() == path)
+                        return false;
+                }
+                return true;
+            },
+            timeoutMs);
+        drainWorkers();
+        return answered;
     }
 
     // Waits until no account refresh, catalogue load or detail load runs.

@@ -5,6 +5,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QSocketNotifier>
 
@@ -59,6 +60,11 @@ int main(int argc, char *argv[])
                                                QStringLiteral("The account's package has ended; it has no viewing access."));
     parser.addOptions({portOption, printBaseOption, dataOption, verboseOption, neverApproveOption, noWelcomeOption,
                        accessEndedOption});
+    const QCommandLineOption mediaOption(
+        QStringLiteral("media"),
+        QStringLiteral("Folder of the stream clips movie.mp4, episode.mp4 and live.ts (default: DIR/media of --data)."),
+        QStringLiteral("DIR"));
+    parser.addOption(mediaOption);
     parser.process(app);
 
     bool portOk = false;
@@ -91,6 +97,18 @@ int main(int argc, char *argv[])
             return 2;
         }
         service.data().demoDir = dir.absoluteFilePath();
+    }
+    // Every series has episodes and every channel a guide; the clips play as
+    // movies, episodes and live channels.
+    service.data().generatedDetails = true;
+    const QString mediaDir = parser.isSet(mediaOption) ? parser.value(mediaOption)
+        : service.data().demoDir.isEmpty()               ? QString()
+                                                         : service.data().demoDir + QStringLiteral("/media");
+    if (!mediaDir.isEmpty()) {
+        const QDir media(mediaDir);
+        service.data().movieClip = media.absoluteFilePath(QStringLiteral("movie.mp4"));
+        service.data().episodeClip = media.absoluteFilePath(QStringLiteral("episode.mp4"));
+        service.data().liveClip = media.absoluteFilePath(QStringLiteral("live.ts"));
     }
     // The names of the events of every analytics upload, for the demo's
     // operator and the tests that drive the program.
