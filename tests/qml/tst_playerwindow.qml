@@ -86,6 +86,24 @@ PlayerTestCase {
         compare(player.callCount("setSurface"), 1)
     }
 
+    // The shell's player window: over the main window, shown with the player.
+    function test_theShellsPlayerWindow() {
+        var root = createRoot(openAccount)
+        var window = child(root, "playerWindow")
+        compare(window.owner, root)
+        compare(window.transientParent, root)
+        compare(Qt.rect(window.x, window.y, window.width, window.height), Qt.rect(root.x, root.y, root.width, root.height))
+        compare(window.visible, false)
+        player.update(playing(movie))
+        tryCompare(overlayOf(window), "visible", true)
+        compare(child(root, "library").enabled, false)
+        window.close()
+        compare(player.callCount("close"), 1)
+        player.update({ active: false })
+        tryCompare(window, "visible", false)
+        compare(child(root, "library").enabled, true)
+    }
+
     function test_closingOnlyClosesThePlayer_data() {
         return [{ tag: "video window", overlay: false }, { tag: "overlay", overlay: true }]
     }
