@@ -70,20 +70,19 @@ Canvas {
             ctx.translate(24, 0)
             ctx.scale(-1, 1)
         }
-        arc(ctx, 12, 13, 8.3, -Math.PI / 2, Math.PI * 1.05)
+        arc(ctx, 12, 12.8, 8.6, -Math.PI / 2, Math.PI * 1.05)
         finish(ctx, false)
-        line(ctx, [14.6, 2.2, 12, 4.7, 14.6, 7.2])
+        line(ctx, [14.5, 1.8, 12, 4.2, 14.5, 6.6])
         finish(ctx, false)
         ctx.restore()
     }
 
     function ten(ctx) {
         ctx.save()
-        ctx.lineWidth = 1.45
-        line(ctx, [8.2, 11.3, 9.6, 10.3, 9.6, 16.2])
+        ctx.lineWidth = 1.3
+        line(ctx, [8.4, 11, 9.6, 10.1, 9.6, 15.6])
         finish(ctx, false)
-        ctx.moveTo(15.9, 13.25)
-        ctx.ellipse(11.9, 10.3, 4, 5.9)
+        ctx.ellipse(11.9, 10.1, 3.6, 5.5)
         finish(ctx, false)
         ctx.restore()
     }
