@@ -227,10 +227,15 @@ void DesktopRepository::showSeries(const QVariantMap &item)
         return;
     ++d->seriesViewGeneration;
     const std::function<bool()> isCurrent = d->stepStillCurrent(d->seriesViewGeneration);
+    // Without a current provider source the detail load stops without an
+    // answer, so the wait would never end: the dialog stays empty instead.
+    const bool canLoad = d->grantValid(d->scope, d->sourceGeneration);
     d->seriesDetail.clear();
-    d->detailLoading = true;
+    d->detailLoading = canLoad;
     d->errorText.clear();
     emit stateChanged();
+    if (!canLoad)
+        return;
 
     d->getDetail(
         item,

@@ -301,6 +301,23 @@ private slots:
         QVERIFY(h.d().seriesDetails.isEmpty());
     }
 
+    void showSeriesWithoutAProviderSourceEndsAtOnce()
+    {
+        RepositoryHarness h;
+        serveCatalogue(h.service);
+        QVERIFY(signInWithCatalogue(h));
+        const QVariantMap item = row(h, series, name(5001));
+        // The access ends: the provider source is dropped, the session stays.
+        h.wall.set(h.repository->expiresAt());
+        QVERIFY(waitFor([&] { return h.repository->scope().isEmpty(); }));
+        QVERIFY(h.repository->authenticated());
+
+        h.repository->showSeries(item);
+        QCOMPARE(h.repository->busy(), false);
+        QVERIFY(h.repository->seriesDetail().isEmpty());
+        QCOMPARE(h.service.providerCalls(seriesInfoAction), 0);
+    }
+
     void theBackgroundRefreshReplacesOnlyTheShownSeriesAndFailsQuietly()
     {
         RepositoryHarness h;
