@@ -28,9 +28,9 @@ QUrl rootQmlUrl();
 // Registers the compiled-in resources (/qml, /brand, /config); safe to repeat.
 void registerDesktopResources();
 
-// Prepares the engine (resources, image limit, style, the video surface type,
-// context properties, among them `desktopPlatform`) and wires repository,
-// player and the playback tracker.
+// Prepares the engine (resources, image limit, style, the artwork network,
+// the video surface type, context properties, among them `desktopPlatform`)
+// and wires repository, player and the playback tracker.
 void installDesktop(QQmlApplicationEngine &engine, DesktopRepository &repository, DesktopPlayer &player);
 
 // Sets the context property `desktopFocusedWindow` to the application's focus

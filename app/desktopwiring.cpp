@@ -1,5 +1,6 @@
 #include "app/desktopshell.h"
 
+#include "app/artworknetwork.h"
 #include "app/desktopplatform.h"
 #include "analytics/playbackanalytics.h"
 #include "analytics/playbacksample.h"
@@ -68,6 +69,8 @@ void installDesktop(QQmlApplicationEngine &engine, DesktopRepository &repository
     registerDesktopResources();
     QImageReader::setAllocationLimit(48);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    static ArtworkFactory artworkFactory;
+    engine.setNetworkAccessManagerFactory(&artworkFactory);
     registerNativeVideoSurface();
 
     QQmlContext *context = engine.rootContext();

@@ -1,5 +1,7 @@
 #include "catalog/lineup.h"
 
+#include "catalog/itemtext_p.h"
+#include "catalog/parallelscan_p.h"
 #include "catalog/primitives.h"
 #include "catalog/tables.h"
 
@@ -9,6 +11,8 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -61,17 +65,35 @@ bool lineupCandidateLess(const LineupCandidate &a, const LineupCandidate &b)
 QList<CatalogItem> buildLiveLineup(const QList<CatalogItem> &rows, const QSet<QString> &excludedIds,
                                    LiveAliases *aliases)
 {
+    // Every row is analysed on its own, in chunks on several cores (each
+    // with an analyzer of its own); the groups are then filled in row order.
+    const qsizetype count = rows.size();
+    std::vector<std::optional<ChannelAnalysis>> analyses(static_cast<size_t>(count));
+    ParallelScan::run(count, ParallelScan::chunkCount(count), [&](qsizetype, qsizetype begin, qsizetype end) {
+        ChannelAnalyzer analyzer;
+        const QString idKey = QStringLiteral("id");
+        QString spill;
+        for (qsizetype i = begin; i < end; ++i) {
+            const CatalogItem &row = rows.at(i);
+            if (excludedIds.contains(borrowedString(itemText(row, idKey, spill))))
+                continue;
+            ChannelAnalysis analysis = analyzer.analyze(row);
+            if (analysis.title.isEmpty() || analysis.key.endsWith(QLatin1Char('|'))
+                || isPlaceholderTitle(analysis.title))
+                continue;
+            analyses[size_t(i)] = std::move(analysis);
+        }
+    });
+
     // Keyed by the grouping key; visited in ascending key order.
     QMap<QString, QList<LineupCandidate>> groups;
-    ChannelAnalyzer analyzer;
-    for (const CatalogItem &row : rows) {
-        if (excludedIds.contains(row.value(QStringLiteral("id")).toString()))
+    for (qsizetype i = 0; i < count; ++i) {
+        std::optional<ChannelAnalysis> &analysis = analyses[size_t(i)];
+        if (!analysis)
             continue;
-        ChannelAnalysis analysis = analyzer.analyze(row);
-        if (analysis.title.isEmpty() || analysis.key.endsWith(QLatin1Char('|')) || isPlaceholderTitle(analysis.title))
-            continue;
-        QList<LineupCandidate> &group = groups[analysis.key];
-        group.append({row, std::move(analysis)});
+        QList<LineupCandidate> &group = groups[analysis->key];
+        group.append({rows.at(i), std::move(*analysis)});
+        analysis.reset();
     }
 
     if (aliases) {

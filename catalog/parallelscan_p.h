@@ -18,7 +18,8 @@
 // for chunks that a helper has already claimed, so a saturated pool (the page
 // tasks themselves run there) never blocks the scan: it just runs on fewer
 // threads. A helper that starts late finds nothing left and returns without
-// touching the caller's data.
+// touching the caller's data. Helpers never take the last free thread of
+// the pool, so a scan leaves a core to the GUI thread.
 class ParallelScan
 {
 public:
@@ -52,7 +53,10 @@ public:
         QThreadPool *pool = QThreadPool::globalInstance();
         const qsizetype helpers = std::min<qsizetype>(chunks - 1, std::max(0, pool->maxThreadCount() - 1));
         for (qsizetype i = 0; i < helpers; ++i) {
-            if (!pool->tryStart([state] { drain(*state); }))
+            // One thread of the pool's worth of cores is left to the GUI
+            // thread, which would otherwise wait for a time slice while
+            // every core scans.
+            if (pool->activeThreadCount() >= pool->maxThreadCount() - 1 || !pool->tryStart([state] { drain(*state); }))
                 break;
         }
         drain(*state);

@@ -1,14 +1,19 @@
 #include "catalog/rows.h"
 
 #include "catalog/primitives.h"
+#include "catalog/hashindex_p.h"
 #include "catalog/normaliser_p.h"
+#include "catalog/parallelscan_p.h"
+#include "catalog/plainrules.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
-#include <QUrl>
 
 #include <cmath>
+#include <map>
+#include <optional>
+#include <vector>
 #include <stdexcept>
 
 namespace {
@@ -50,22 +55,6 @@ bool isInlineImageData(const QString &title)
 bool isAdultFlag(const QJsonValue &flag)
 {
     return (flag.isBool() && flag.toBool()) || normalizeNumericId(flag) == QLatin1String("1");
-}
-
-// The row's container extension, shared with the built-in set so that the
-// rows of a catalogue hold one copy of each.
-QString containerExtension(const QJsonObject &row, bool live)
-{
-    const QJsonValue raw = row.value(QLatin1String("container_extension"));
-    const QString text = raw.isString() ? raw.toString() : QString();
-    const QSet<QString> &known = streamExtensions();
-    const auto found = known.constFind(text.toLower());
-    if (found != known.constEnd())
-        return *found;
-    if (!live)
-        return {};
-    const bool absent = raw.isUndefined() || raw.isNull() || (raw.isString() && text.isEmpty());
-    return *known.constFind(absent ? QStringLiteral("ts") : QStringLiteral("m3u8"));
 }
 
 bool isLowerAlphanumeric(QChar c)
@@ -122,17 +111,61 @@ bool isPlainHttpsAddress(const QString &text)
     return true;
 }
 
+// Whether the text begins with "https:" in any case: an address whose scheme
+// the parser reads as "https" must. Most refused addresses are "http:" ones,
+// which this turns away without a parse.
+bool hasHttpsScheme(const QString &text)
+{
+    static const QLatin1String scheme("https:");
+    return QStringView(text).left(scheme.size()).compare(scheme, Qt::CaseInsensitive) == 0;
+}
+
 // "19xx" or "20xx" exactly.
-bool isYearText(const QString &text)
+bool isYearText(QStringView text)
 {
     if (text.size() != 4 || !isAsciiDigits(text))
         return false;
     return text.startsWith(QLatin1String("19")) || text.startsWith(QLatin1String("20"));
 }
 
+bool hasLoneSurrogate(QStringView text)
+{
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// "^(?:19|20)[0-9]{2}-[0-9]{2}-[0-9]{2}(?:T.*)?$" on a trimmed text, scanned
+// directly: "." takes anything but a line feed, and the pattern finds no
+// match at all in text that is not valid UTF-16.
+bool looksLikeReleaseDate(const QString &text)
+{
+    const qsizetype size = text.size();
+    if (size < 10 || !isYearText(QStringView(text).left(4)) || text.at(4) != QLatin1Char('-') || !isDigit(text.at(5))
+        || !isDigit(text.at(6)) || text.at(7) != QLatin1Char('-') || !isDigit(text.at(8)) || !isDigit(text.at(9)))
+        return false;
+    if (size == 10)
+        return true;
+    if (text.at(10) != QLatin1Char('T'))
+        return false;
+    const QStringView rest = QStringView(text).mid(11);
+    return !rest.contains(QLatin1Char('\n')) && !hasLoneSurrogate(rest);
+}
+
 bool isReleaseDate(const QString &text)
 {
-    if (!cachedRegex(QStringLiteral("^(?:19|20)[0-9]{2}-[0-9]{2}-[0-9]{2}(?:T.*)?$")).match(text).hasMatch())
+    if (!looksLikeReleaseDate(text))
         return false;
     if (!QDate::fromString(text.left(10), Qt::ISODate).isValid())
         return false;
@@ -158,25 +191,263 @@ private:
     bool m_several = false;
 };
 
+// The matches of "\(((?:19|20)[0-9]{2})\)|\[((?:19|20)[0-9]{2})\]", left to
+// right without overlap, found by a direct scan: every match is six
+// characters, a year between brackets of one kind.
 int bracketedTitleYear(const QString &title)
 {
     const QString trimmed = title.trimmed();
     if (!trimmed.contains(QLatin1Char('(')) && !trimmed.contains(QLatin1Char('[')))
         return 0;
-    // No Unicode option: the pattern holds only ASCII classes.
-    const QRegularExpression bracketedYear = cachedRegex(
-        QStringLiteral("\\(((?:19|20)[0-9]{2})\\)|\\[((?:19|20)[0-9]{2})\\]"), QRegularExpression::NoPatternOption);
+    // The pattern, compiled without options, matches nothing in text that is
+    // not valid UTF-16; such a title has no year.
+    if (hasLoneSurrogate(trimmed))
+        return 0;
     YearSet years;
     qsizetype lastEnd = -1;
-    QRegularExpressionMatchIterator matches = bracketedYear.globalMatch(trimmed);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        const QString year = match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
-        years.add(year.toInt());
-        lastEnd = match.capturedEnd();
+    const qsizetype size = trimmed.size();
+    for (qsizetype i = 0; i + 6 <= size;) {
+        const QChar open = trimmed.at(i);
+        const QChar close = open == QLatin1Char('(') ? QLatin1Char(')') : QLatin1Char(']');
+        if ((open == QLatin1Char('(') || open == QLatin1Char('[')) && trimmed.at(i + 5) == close
+            && isYearText(QStringView(trimmed).mid(i + 1, 4))) {
+            years.add(QStringView(trimmed).mid(i + 1, 4).toInt());
+            i += 6;
+            lastEnd = i;
+        } else {
+            ++i;
+        }
     }
-    return lastEnd == trimmed.size() ? years.single() : 0;
+    return lastEnd == size ? years.single() : 0;
 }
+
+
+// A decimal number written as digits with at most one "." between them, of
+// at most 15 digits: its value is the digits as an integer divided by a power
+// of ten, both exact in a double, so the one rounded division gives the same
+// double as the full conversion. Anything else goes to the full conversion.
+std::optional<double> plainDecimal(QStringView text)
+{
+    const qsizetype size = text.size();
+    if (size == 0 || size > 16)
+        return std::nullopt;
+    qint64 digits = 0;
+    int count = 0;
+    int fraction = -1;
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('.') && fraction < 0 && i > 0 && i + 1 < size) {
+            fraction = 0;
+            continue;
+        }
+        if (!isDigit(c))
+            return std::nullopt;
+        digits = digits * 10 + (c.unicode() - '0');
+        ++count;
+        if (fraction >= 0)
+            ++fraction;
+    }
+    if (count > 15 || (text.at(0) == QLatin1Char('0') && size > 1 && text.at(1) != QLatin1Char('.')))
+        return std::nullopt;
+    static const double powers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    return double(digits) / powers[fraction < 0 ? 0 : fraction];
+}
+
+double ratingText(const QString &value)
+{
+    QString text = value.trimmed();
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (const std::optional<double> plain = plainDecimal(text))
+        return *plain;
+    bool ok = false;
+    const double rating = text.toDouble(&ok);
+    return ok ? rating : 0;
+}
+
+struct Rating
+{
+    double value;
+    bool imdb;
+};
+
+// The first usable rating of the row, already on the scale of 10.
+std::optional<Rating> findRating(const QJsonObject &row)
+{
+    struct RatingKey
+    {
+        QLatin1String name;
+        double scale;
+        bool imdb;
+    };
+    static const RatingKey keys[] = {
+        {QLatin1String("imdb_rating"), 10, true}, {QLatin1String("rating_imdb"), 10, true},
+        {QLatin1String("rating"), 10, false},     {QLatin1String("vote_average"), 10, false},
+        {QLatin1String("rating_5based"), 5, false},
+    };
+    for (const RatingKey &key : keys) {
+        const QJsonValue value = row.value(key.name);
+        double rating = 0;
+        if (value.isDouble())
+            rating = value.toDouble();
+        else if (value.isString())
+            rating = ratingText(value.toString());
+        else
+            continue;
+        if (!std::isfinite(rating) || rating <= 0 || rating > key.scale)
+            continue;
+        return Rating{key.scale == 5 ? rating * 2 : rating, key.imdb};
+    }
+    return std::nullopt;
+}
+
+
+// What the category list says, read by every row.
+struct Categories
+{
+    QHash<QString, QString> names;
+    QSet<QString> adult;
+    QSet<QString> allowedMovie;
+};
+
+struct BuiltRow
+{
+    qint64 id; // the id as a number: ids are digits without a leading zero
+    CatalogItem item;
+};
+
+// A text of its own for each chunk: rows of many threads copying one shared
+// text would all contend on its reference count.
+QString ownCopy(const QString &text, bool separate)
+{
+    return separate && !text.isEmpty() ? QString(text.constData(), text.size()) : text;
+}
+
+// Builds the rows of one chunk; one builder belongs to one thread.
+class RowBuilder
+{
+public:
+    RowBuilder(const QString &kind, const QString &scope, const Categories &categories, bool separate)
+        : m_kind(ownCopy(kind, separate)), m_scope(ownCopy(scope, separate)), m_categories(categories),
+          m_live(kind == QLatin1String("live")), m_movie(kind == QLatin1String("movie")),
+          m_idKey(kind == QLatin1String("series") ? QLatin1String("series_id") : QLatin1String("stream_id")),
+          m_separate(separate)
+    {
+        for (const QString &extension : streamExtensions())
+            m_extensions.insert(extension.toLower(), ownCopy(extension, separate));
+    }
+
+    void build(const QJsonObject &row, std::vector<BuiltRow> &out)
+    {
+        QString id = normalizeNumericId(row.value(m_idKey));
+        QString title = cleanJsonText(row.value(QLatin1String("name")), streamNameLimit);
+        if (id.isEmpty() || title.isEmpty() || isInlineImageData(title))
+            return;
+        const QString category = normalizeNumericId(row.value(QLatin1String("category_id")));
+        if (m_categories.adult.contains(category) || isAdultFlag(row.value(QLatin1String("is_adult"))))
+            return;
+        QString extension = this->extension(row);
+        if (m_movie && (!m_categories.allowedMovie.contains(category) || extension.isEmpty()))
+            return;
+
+        QJsonValue artwork = row.value(QLatin1String("stream_icon"));
+        if (artwork.isUndefined() || artwork.isNull())
+            artwork = row.value(QLatin1String("cover"));
+        const auto [categoryID, categoryName] = categoryTexts(category);
+        const int releaseYear = m_live ? 0 : extractReleaseYear(row, title);
+        const std::optional<Rating> rating = m_live ? std::nullopt : findRating(row);
+        QString search = slugify(title);
+
+        // The map is built in key order, each key placed after the last, so
+        // no insert searches; the keys are the same literals setSearchKey
+        // and the rest use.
+        std::map<QString, QVariant> item;
+        const auto put = [&item](const QString &key, QVariant value) {
+            item.emplace_hint(item.end(), key, std::move(value));
+        };
+        static const RowKeys keys;
+        put(keys.search, std::move(search));
+        put(keys.artworkURL, sanitizeArtworkUrl(artwork));
+        put(keys.categoryID, categoryID);
+        put(keys.categoryName, categoryName);
+        put(keys.description, cleanJsonText(row.value(QLatin1String("plot")), plotLimit));
+        put(keys.episode, 0);
+        put(keys.extension, std::move(extension));
+        put(keys.id, id);
+        put(keys.kind, m_kind);
+        if (rating) {
+            put(keys.rating, rating->value);
+            put(keys.ratingIsIMDb, rating->imdb);
+        }
+        put(keys.releaseYear, releaseYear);
+        put(keys.scope, m_scope);
+        put(keys.season, 0);
+        put(keys.seriesID, QString());
+        put(keys.sourceTitle, title);
+        put(keys.title, std::move(title));
+        out.push_back({id.toLongLong(), CatalogItem(std::move(item))});
+    }
+
+private:
+    struct RowKeys
+    {
+        QString search = QStringLiteral("_search");
+        QString artworkURL = QStringLiteral("artworkURL");
+        QString categoryID = QStringLiteral("categoryID");
+        QString categoryName = QStringLiteral("categoryName");
+        QString description = QStringLiteral("description");
+        QString episode = QStringLiteral("episode");
+        QString extension = QStringLiteral("extension");
+        QString id = QStringLiteral("id");
+        QString kind = QStringLiteral("kind");
+        QString rating = QStringLiteral("rating");
+        QString ratingIsIMDb = QStringLiteral("ratingIsIMDb");
+        QString releaseYear = QStringLiteral("releaseYear");
+        QString scope = QStringLiteral("scope");
+        QString season = QStringLiteral("season");
+        QString seriesID = QStringLiteral("seriesID");
+        QString sourceTitle = QStringLiteral("sourceTitle");
+        QString title = QStringLiteral("title");
+    };
+
+    // The row's container extension, one text per chunk for each.
+    QString extension(const QJsonObject &row) const
+    {
+        const QJsonValue raw = row.value(QLatin1String("container_extension"));
+        const QString text = raw.isString() ? raw.toString() : QString();
+        const auto found = m_extensions.constFind(text.toLower());
+        if (found != m_extensions.constEnd())
+            return *found;
+        if (!m_live)
+            return {};
+        const bool absent = raw.isUndefined() || raw.isNull() || (raw.isString() && text.isEmpty());
+        return m_extensions.value(absent ? QStringLiteral("ts") : QStringLiteral("m3u8"));
+    }
+
+    // The category's id and name, shared by the rows of this chunk.
+    std::pair<QString, QString> categoryTexts(const QString &category)
+    {
+        const auto cached = m_categoryTexts.constFind(category);
+        if (cached != m_categoryTexts.constEnd())
+            return cached.value();
+        const auto known = m_categories.names.constFind(category);
+        const std::pair<QString, QString> texts = known == m_categories.names.constEnd()
+            ? std::pair<QString, QString>(category, QString())
+            : std::pair<QString, QString>(ownCopy(known.key(), m_separate), ownCopy(known.value(), m_separate));
+        if (known != m_categories.names.constEnd())
+            m_categoryTexts.insert(texts.first, texts);
+        return texts;
+    }
+
+    const QString m_kind;
+    const QString m_scope;
+    const Categories &m_categories;
+    const bool m_live;
+    const bool m_movie;
+    const QLatin1String m_idKey;
+    const bool m_separate;
+    QHash<QString, QString> m_extensions;
+    QHash<QString, std::pair<QString, QString>> m_categoryTexts;
+};
 
 } // namespace
 
@@ -207,149 +478,123 @@ const QSet<QString> &movieCategoryWhitelist()
     return whitelist;
 }
 
-QList<CatalogItem> buildCatalogRows(const QString &kind, const QJsonArray &streams,
-                                    const QJsonArray &categories, const QString &scope)
-{
-    const bool live = kind == QLatin1String("live");
-    const bool movie = kind == QLatin1String("movie");
-    const bool series = kind == QLatin1String("series");
-    if ((!live && !movie && !series) || streams.size() > catalogLimit || categories.size() > catalogLimit)
-        throw std::runtime_error("catalog limit");
+namespace {
 
-    QHash<QString, QString> categoryNames;
-    QSet<QString> adultCategories;
-    QSet<QString> movieCategories;
+// The rows of the stream objects, which are dropped one by one as their rows
+// are built: when the caller let go of the list, each object's memory goes
+// as soon as its row exists.
+QList<CatalogItem> buildRows(const QString &kind, std::vector<QJsonObject> streams, const QJsonArray &categories,
+                             const QString &scope)
+{
+    const bool movie = kind == QLatin1String("movie");
+    Categories known;
     for (const QJsonValue element : categories) {
         const QJsonObject category = element.toObject();
         const QString id = normalizeNumericId(category.value(QLatin1String("category_id")));
         const QString name = cleanJsonText(category.value(QLatin1String("category_name")), categoryNameLimit);
         if (id.isEmpty() || name.isEmpty())
             continue;
-        const auto known = categoryNames.constFind(id);
-        if (known != categoryNames.constEnd()) {
-            if (*known != name)
+        const auto seen = known.names.constFind(id);
+        if (seen != known.names.constEnd()) {
+            if (*seen != name)
                 throw std::runtime_error("conflicting category");
             continue;
         }
-        categoryNames.insert(id, name);
+        known.names.insert(id, name);
         if (isAdultName(foldForSearch(name)))
-            adultCategories.insert(id);
+            known.adult.insert(id);
         if (movie && movieCategoryWhitelist().contains(categoryNameKey(name)))
-            movieCategories.insert(id);
+            known.allowedMovie.insert(id);
     }
+
+    // Every row on its own, in chunks on several cores; then, in stream
+    // order, the first row of each id is kept.
+    const qsizetype count = qsizetype(streams.size());
+    const qsizetype chunks = ParallelScan::chunkCount(count);
+    std::vector<std::vector<BuiltRow>> built(static_cast<size_t>(std::max<qsizetype>(chunks, 0)));
+    ParallelScan::run(count, chunks, [&](qsizetype chunk, qsizetype begin, qsizetype end) {
+        RowBuilder builder(kind, scope, known, chunks > 1);
+        std::vector<BuiltRow> &rows = built[size_t(chunk)];
+        rows.reserve(size_t(end - begin));
+        for (qsizetype i = begin; i < end; ++i) {
+            builder.build(streams[size_t(i)], rows);
+            streams[size_t(i)] = QJsonObject();
+        }
+    });
 
     QList<CatalogItem> rows;
-    rows.reserve(streams.size());
-    QSet<QString> emitted;
-    emitted.reserve(streams.size());
-    const QLatin1String idKey = series ? QLatin1String("series_id") : QLatin1String("stream_id");
-    for (const QJsonValue element : streams) {
-        const QJsonObject row = element.toObject();
-        const QString id = normalizeNumericId(row.value(idKey));
-        const QString title = cleanJsonText(row.value(QLatin1String("name")), streamNameLimit);
-        if (id.isEmpty() || title.isEmpty() || emitted.contains(id) || isInlineImageData(title))
-            continue;
-        QString category = normalizeNumericId(row.value(QLatin1String("category_id")));
-        if (adultCategories.contains(category) || isAdultFlag(row.value(QLatin1String("is_adult"))))
-            continue;
-        const QString extension = containerExtension(row, live);
-        if (movie && (!movieCategories.contains(category) || extension.isEmpty()))
-            continue;
-
-        QJsonValue artwork = row.value(QLatin1String("stream_icon"));
-        if (artwork.isUndefined() || artwork.isNull())
-            artwork = row.value(QLatin1String("cover"));
-
-        // Rows of one category share its id and name texts.
-        QString categoryName;
-        const auto known = categoryNames.constFind(category);
-        if (known != categoryNames.constEnd()) {
-            category = known.key();
-            categoryName = known.value();
+    rows.reserve(count);
+    HashIndex emitted(count);
+    std::vector<qint64> emittedIds;
+    emittedIds.reserve(size_t(count));
+    for (std::vector<BuiltRow> &chunk : built) {
+        for (BuiltRow &row : chunk) {
+            const size_t hash = qHash(row.id, QHashSeed::globalSeed());
+            const auto sameId = [&](qsizetype emittedAt) { return emittedIds[size_t(emittedAt)] == row.id; };
+            if (emitted.findOrInsert(hash, qsizetype(emittedIds.size()), sameId) >= 0)
+                continue;
+            emittedIds.push_back(row.id);
+            rows.append(std::move(row.item));
         }
-
-        CatalogItem item;
-        item.insert(QStringLiteral("id"), id);
-        item.insert(QStringLiteral("kind"), kind);
-        item.insert(QStringLiteral("title"), title);
-        item.insert(QStringLiteral("sourceTitle"), title);
-        item.insert(QStringLiteral("categoryID"), category);
-        item.insert(QStringLiteral("categoryName"), categoryName);
-        item.insert(QStringLiteral("artworkURL"), sanitizeArtworkUrl(artwork));
-        item.insert(QStringLiteral("extension"), extension);
-        item.insert(QStringLiteral("scope"), scope);
-        item.insert(QStringLiteral("seriesID"), QString());
-        item.insert(QStringLiteral("season"), 0);
-        item.insert(QStringLiteral("episode"), 0);
-        item.insert(QStringLiteral("description"), cleanJsonText(row.value(QLatin1String("plot")), plotLimit));
-        item.insert(QStringLiteral("releaseYear"), live ? 0 : extractReleaseYear(row, title));
-        if (!live)
-            normalizeRating(item, row);
-        setSearchKey(item);
-        emitted.insert(id);
-        rows.append(std::move(item));
+        std::vector<BuiltRow>().swap(chunk);
     }
     return rows;
+}
+
+void checkLimits(const QString &kind, const QJsonArray &streams, const QJsonArray &categories)
+{
+    if ((kind != QLatin1String("live") && kind != QLatin1String("movie") && kind != QLatin1String("series"))
+        || streams.size() > catalogLimit || categories.size() > catalogLimit)
+        throw std::runtime_error("catalog limit");
+}
+
+std::vector<QJsonObject> streamObjects(const QJsonArray &streams)
+{
+    std::vector<QJsonObject> objects;
+    objects.reserve(size_t(streams.size()));
+    for (const QJsonValue element : streams)
+        objects.push_back(element.toObject());
+    return objects;
+}
+
+} // namespace
+
+QList<CatalogItem> buildCatalogRows(const QString &kind, const QJsonArray &streams,
+                                    const QJsonArray &categories, const QString &scope)
+{
+    checkLimits(kind, streams, categories);
+    return buildRows(kind, streamObjects(streams), categories, scope);
+}
+
+QList<CatalogItem> buildCatalogRows(const QString &kind, QJsonArray &&streams, const QJsonArray &categories,
+                                    const QString &scope)
+{
+    checkLimits(kind, streams, categories);
+    std::vector<QJsonObject> objects = streamObjects(streams);
+    streams = QJsonArray();
+    return buildRows(kind, std::move(objects), categories, scope);
 }
 
 QString sanitizeArtworkUrl(const QJsonValue &value)
 {
     if (!value.isString())
         return {};
-    QString text = value.toString();
-    if (text.size() > artworkLimit)
+    const QString text = value.toString();
+    if (text.size() > artworkLimit || !hasHttpsScheme(text))
         return {};
     if (isPlainHttpsAddress(text))
         return text;
-    if (text.contains(QLatin1Char('\\')))
-        return {};
-    // The strict parser refuses a space, which providers leave in paths.
-    text.replace(QLatin1Char(' '), QLatin1String("%20"));
-    const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host(QUrl::FullyDecoded).isEmpty()
-        || url.authority(QUrl::FullyEncoded).contains(QLatin1Char('@')) || url.hasQuery() || url.hasFragment())
-        return {};
-    QString encoded = url.toString(QUrl::FullyEncoded);
-    // Encoding lengthens the text; the stored form must still pass the limit.
-    if (encoded.size() > artworkLimit)
-        return {};
-    return encoded;
+    // Anything else takes the strict parse, as the rule reads.
+    return PlainRules::sanitizeArtworkUrl(value);
 }
 
 void normalizeRating(CatalogItem &item, const QJsonObject &row)
 {
-    struct RatingKey
-    {
-        QLatin1String name;
-        double scale;
-        bool imdb;
-    };
-    static const RatingKey keys[] = {
-        {QLatin1String("imdb_rating"), 10, true}, {QLatin1String("rating_imdb"), 10, true},
-        {QLatin1String("rating"), 10, false},     {QLatin1String("vote_average"), 10, false},
-        {QLatin1String("rating_5based"), 5, false},
-    };
-    for (const RatingKey &key : keys) {
-        const QJsonValue value = row.value(key.name);
-        double rating = 0;
-        if (value.isDouble()) {
-            rating = value.toDouble();
-        } else if (value.isString()) {
-            QString text = value.toString().trimmed();
-            text.replace(QLatin1Char(','), QLatin1Char('.'));
-            bool ok = false;
-            rating = text.toDouble(&ok);
-            if (!ok)
-                rating = 0;
-        } else {
-            continue;
-        }
-        if (!std::isfinite(rating) || rating <= 0 || rating > key.scale)
-            continue;
-        item.insert(QStringLiteral("rating"), key.scale == 5 ? rating * 2 : rating);
-        item.insert(QStringLiteral("ratingIsIMDb"), key.imdb);
+    const std::optional<Rating> rating = findRating(row);
+    if (!rating)
         return;
-    }
+    item.insert(QStringLiteral("rating"), rating->value);
+    item.insert(QStringLiteral("ratingIsIMDb"), rating->imdb);
 }
 
 int extractReleaseYear(const QJsonObject &row, const QString &title)

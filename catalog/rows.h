@@ -23,6 +23,11 @@ const QSet<QString> &movieCategoryWhitelist();
 // id comes with two names.
 QList<CatalogItem> buildCatalogRows(const QString &kind, const QJsonArray &streams,
                                     const QJsonArray &categories, const QString &scope);
+// The same, taking the stream list: its objects are freed one by one as
+// their rows are built (when no one else holds the list), so that the parsed
+// provider JSON and the rows made from it are not held in full together.
+QList<CatalogItem> buildCatalogRows(const QString &kind, QJsonArray &&streams, const QJsonArray &categories,
+                                    const QString &scope);
 
 // An https artwork address without user information, query or fragment, in
 // fully encoded form (a space becomes "%20"); empty when the value is not

@@ -120,9 +120,14 @@ void DesktopRepository::Private::catalogReplyArrived(const std::shared_ptr<Catal
         return;
 
     if (pair->ok) {
-        watchTask(QtConcurrent::run(normalizeCatalog, load.kind, std::exchange(pair->categories, {}),
-                                    std::exchange(pair->streams, {}), load.scope, excludedLiveIds, expiresAt,
-                                    options.wallClock()),
+        // The lists move into the call, so that the task holds their only
+        // copies and frees them as it goes.
+        watchTask(QtConcurrent::run([load, categories = std::exchange(pair->categories, {}),
+                                     streams = std::exchange(pair->streams, {}), excluded = excludedLiveIds,
+                                     expires = expiresAt, now = options.wallClock()]() mutable {
+                      return normalizeCatalog(load.kind, std::move(categories), std::move(streams), load.scope,
+                                              excluded, expires, now);
+                  }),
                   [this, load](CatalogLoadResult result) { catalogWorkerFinished(load, std::move(result)); });
         return;
     }

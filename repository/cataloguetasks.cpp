@@ -1,6 +1,7 @@
 #include "repository/cataloguetasks.h"
 
 #include "catalog/pages.h"
+#include "catalog/parallelchunks.h"
 #include "catalog/primitives.h"
 #include "catalog/references.h"
 #include "catalog/rows.h"
@@ -8,7 +9,10 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QtConcurrent>
 
+#include <algorithm>
+#include <atomic>
 #include <exception>
 
 namespace {
@@ -71,6 +75,25 @@ QByteArray catalogCacheEnvelope(const QString &scope, const QList<CatalogItem> &
 {
     if (scope.isEmpty() || savedAt >= expiresAt)
         return {};
+    // Parts written on several cores and joined in order.
+    const qsizetype chunks = parallelChunkCount(rows.size());
+    QList<QByteArray> parts(std::max<qsizetype>(chunks, 0));
+    const QString searchKey = QStringLiteral("_search");
+    std::atomic<bool> written{true};
+    runParallelChunks(rows.size(), chunks, [&](qsizetype chunk, qsizetype begin, qsizetype end) {
+        if (!cacheValueElements(rows, begin, end, searchKey, &parts[chunk]))
+            written = false;
+    });
+    if (!written)
+        return catalogCacheEnvelopeThroughJson(scope, rows, expiresAt, savedAt);
+    return encodeCacheEnvelopeOfElements(scope, parts, expiresAt, savedAt);
+}
+
+QByteArray catalogCacheEnvelopeThroughJson(const QString &scope, const QList<CatalogItem> &rows, qint64 expiresAt,
+                                           qint64 savedAt)
+{
+    if (scope.isEmpty() || savedAt >= expiresAt)
+        return {};
     const QString searchKey = QStringLiteral("_search");
     QJsonArray value;
     for (const CatalogItem &row : rows) {
@@ -90,13 +113,16 @@ CatalogLoadResult normalizeCatalog(const QString &kind, QJsonArray categories, Q
 {
     CatalogLoadResult result;
     try {
-        QList<CatalogItem> rows = buildCatalogRows(kind, streams, categories, scope);
-        // The parsed provider lists are no longer needed; they go here, off
-        // the GUI thread.
-        streams = QJsonArray();
+        // The stream list goes object by object as its rows are built, here,
+        // off the GUI thread.
+        QList<CatalogItem> rows = buildCatalogRows(kind, std::move(streams), categories, scope);
         categories = QJsonArray();
-        result.cache = catalogCacheEnvelope(scope, rows, expiresAt, now);
+        // The cache envelope is written beside the line-up and index; both
+        // only read the rows.
+        QFuture<QByteArray> envelope = QtConcurrent::run(
+            [&rows, &scope, expiresAt, now] { return catalogCacheEnvelope(scope, rows, expiresAt, now); });
         result.installed = installableRows(kind, rows, excludedLiveIds);
+        result.cache = envelope.result();
         if (isLive(kind))
             result.beforeLineup = std::move(rows);
         result.ok = true;

@@ -72,9 +72,15 @@ CatalogRows installableRows(const QString &kind, const QList<CatalogItem> &rows,
 // computes it again for every row.
 QByteArray catalogCacheEnvelope(const QString &scope, const QList<CatalogItem> &rows, qint64 expiresAt,
                                 qint64 savedAt);
+// The same envelope built as a JSON tree and written by the JSON library:
+// the plain form that catalogCacheEnvelope must match byte for byte, and its
+// fallback for values the direct writer does not write.
+QByteArray catalogCacheEnvelopeThroughJson(const QString &scope, const QList<CatalogItem> &rows, qint64 expiresAt,
+                                           qint64 savedAt);
 
 // Builds the kind's rows from the two provider lists (consumed, and released
-// on the calling thread). A normaliser failure gives a result that is not ok.
+// on the calling thread as the rows are built: pass the only copies). A
+// normaliser failure gives a result that is not ok.
 CatalogLoadResult normalizeCatalog(const QString &kind, QJsonArray categories, QJsonArray streams,
                                    const QString &scope, const QSet<QString> &excludedLiveIds, qint64 expiresAt,
                                    qint64 now);

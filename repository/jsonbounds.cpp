@@ -1,10 +1,15 @@
 #include "repository/jsonbounds.h"
 
+#include "catalog/parallelchunks.h"
 #include "store/dataprotection.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSysInfo>
+
+#include <atomic>
+#include <cstring>
 
 namespace {
 
@@ -80,9 +85,14 @@ private:
 void JsonScanner::ObjectKeys::clear()
 {
     ascii.clear();
-    asciiIndex.clear();
-    decodedAscii.clear();
-    other.clear();
+    // Most objects have a few plain keys: the other tables are cleared only
+    // when they were used.
+    if (!asciiIndex.empty())
+        asciiIndex.clear();
+    if (!decodedAscii.empty())
+        decodedAscii.clear();
+    if (!other.isEmpty())
+        other.clear();
 }
 
 bool JsonScanner::ObjectKeys::addAscii(std::string_view key)
@@ -128,6 +138,8 @@ bool JsonScanner::scanDocument()
     m_position = 0;
     m_valueCount = 0;
     m_longestString = 0;
+    m_topElementStarts.clear();
+    m_topArrayEnd = -1;
     if (!value(0))
         return false;
     skipWhitespace();
@@ -155,6 +167,47 @@ bool JsonScanner::value(int depth)
     }
 }
 
+namespace {
+
+// The offset of the first of the eight bytes that is a double quote, a
+// backslash or below 0x20, or 8 when none is. Bit tricks on a word: the
+// lowest flagged byte is always a true one.
+int firstStringStop(quint64 word)
+{
+    constexpr quint64 ones = 0x0101010101010101ull;
+    constexpr quint64 highs = 0x8080808080808080ull;
+    const quint64 quote = word ^ (ones * '"');
+    const quint64 backslash = word ^ (ones * '\\');
+    const quint64 flagged = (((quote - ones) & ~quote) | ((backslash - ones) & ~backslash) | ((word - ones * 0x20) & ~word))
+        & highs;
+    if (flagged == 0)
+        return 8;
+    // Byte 0 of the text is the word's lowest byte on a little-endian machine.
+    return QSysInfo::ByteOrder == QSysInfo::LittleEndian ? __builtin_ctzll(flagged) / 8 : __builtin_clzll(flagged) / 8;
+}
+
+// No backslash and no byte of 0x80 or above, eight bytes at a time.
+bool isPlainKeyText(std::string_view raw)
+{
+    constexpr quint64 ones = 0x0101010101010101ull;
+    constexpr quint64 highs = 0x8080808080808080ull;
+    size_t i = 0;
+    for (; i + 8 <= raw.size(); i += 8) {
+        quint64 word;
+        std::memcpy(&word, raw.data() + i, sizeof(word));
+        const quint64 backslash = word ^ (ones * '\\');
+        if (((word | ((backslash - ones) & ~backslash)) & highs) != 0)
+            return false;
+    }
+    for (; i < raw.size(); ++i) {
+        if (raw[i] == '\\' || static_cast<unsigned char>(raw[i]) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool JsonScanner::string(std::string_view *raw)
 {
     skipWhitespace();
@@ -162,6 +215,17 @@ bool JsonScanner::string(std::string_view *raw)
         return false;
     const qint64 start = ++m_position;
     while (m_position < m_size) {
+        // Eight plain bytes at a time, then one byte by itself.
+        while (m_position + 8 <= m_size) {
+            quint64 word;
+            std::memcpy(&word, m_data + m_position, sizeof(word));
+            const int stop = firstStringStop(word);
+            m_position += stop;
+            if (stop < 8)
+                break;
+        }
+        if (m_position >= m_size)
+            break;
         const unsigned char c = static_cast<unsigned char>(m_data[m_position]);
         if (c == '"') {
             const qint64 length = m_position - start;
@@ -184,14 +248,7 @@ bool JsonScanner::key(ObjectKeys &keys)
     std::string_view raw;
     if (!string(&raw))
         return false;
-    bool plain = true;
-    for (const char c : raw) {
-        if (c == '\\' || static_cast<unsigned char>(c) >= 0x80) {
-            plain = false;
-            break;
-        }
-    }
-    if (plain)
+    if (isPlainKeyText(raw))
         return raw.size() <= size_t(JsonLimits::maximumKeyLength) && keys.addAscii(raw);
 
     // Escapes or non-ASCII bytes: let the library decode the key exactly as it
@@ -258,6 +315,10 @@ bool JsonScanner::array(int depth)
     }
     int elements = 0;
     for (;;) {
+        if (depth == 0) {
+            skipWhitespace();
+            m_topElementStarts.push_back(m_position);
+        }
         if (!value(depth + 1))
             return false;
         ++elements;
@@ -265,6 +326,8 @@ bool JsonScanner::array(int depth)
         if (atEnd())
             return false;
         if (current() == ']') {
+            if (depth == 0)
+                m_topArrayEnd = m_position;
             ++m_position;
             return true;
         }
@@ -281,14 +344,70 @@ bool jsonBounded(const QJsonDocument &document)
     return BoundsWalk().top(document);
 }
 
+QJsonDocument parseScannedArrayInParts(QByteArray &bytes, const JsonScanner &scanner, qsizetype parts)
+{
+    const std::vector<qint64> &starts = scanner.topElementStarts();
+    const qsizetype elements = qsizetype(starts.size());
+    if (parts <= 1 || elements < parts || scanner.topArrayEnd() < 0)
+        return QJsonDocument::fromJson(bytes);
+    // Part i holds elements [elements * i / parts, elements * (i + 1) / parts):
+    // from the first one's start to the comma before the next part, or to
+    // the closing bracket, wrapped in brackets of its own. The parts are
+    // copied out first, so that the body is wiped and freed before the trees
+    // grow.
+    std::vector<QByteArray> texts(static_cast<size_t>(parts));
+    for (qsizetype part = 0; part < parts; ++part) {
+        const qint64 begin = starts[size_t(elements * part / parts)];
+        const qsizetype next = elements * (part + 1) / parts;
+        qint64 end = next < elements ? starts[size_t(next)] : scanner.topArrayEnd();
+        if (next < elements) {
+            while (end > begin && bytes.at(end - 1) != ',')
+                --end;
+            --end; // the comma itself
+        }
+        QByteArray &text = texts[size_t(part)];
+        text.reserve(end - begin + 2);
+        text.append('[').append(bytes.constData() + begin, end - begin).append(']');
+    }
+    wipeBytes(bytes);
+    bytes = QByteArray();
+
+    std::vector<QJsonArray> parsed(static_cast<size_t>(parts));
+    std::atomic<bool> failed{false};
+    runParallelChunks(parts, parts, [&](qsizetype part, qsizetype, qsizetype) {
+        QByteArray &text = texts[size_t(part)];
+        const QJsonDocument document = QJsonDocument::fromJson(text);
+        wipeBytes(text);
+        text = QByteArray();
+        if (!document.isArray())
+            failed = true;
+        else
+            parsed[size_t(part)] = document.array();
+    });
+    if (failed)
+        return {};
+    QJsonArray whole;
+    for (QJsonArray &part : parsed) {
+        for (const QJsonValue element : std::as_const(part))
+            whole.append(element);
+        part = QJsonArray();
+    }
+    return QJsonDocument(whole);
+}
+
 QJsonDocument parseBoundedJson(QByteArray &bytes)
 {
     QJsonDocument document;
     JsonScanner scanner(bytes);
     const bool scanned = scanner.scanDocument();
     const bool stringsWithinLimit = scanner.longestString() <= JsonLimits::maximumStringLength;
-    if (scanned)
-        document = QJsonDocument::fromJson(bytes);
+    if (scanned) {
+        const qsizetype parts = bytes.size() < jsonPartedParseBytes
+            ? 1
+            : std::min<qsizetype>(parallelChunkCount(qsizetype(scanner.topElementStarts().size())),
+                                  bytes.size() / (jsonPartedParseBytes / 4));
+        document = parseScannedArrayInParts(bytes, scanner, parts);
+    }
     wipeBytes(bytes);
     // A passed scan has already checked depth, counts, entries and keys the
     // same way; strings need the walk only when one may decode too long.

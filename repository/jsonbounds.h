@@ -42,6 +42,10 @@ public:
     qint64 valueCount() const { return m_valueCount; }
     // Raw bytes between the quotes of the longest string seen (keys included).
     qint64 longestString() const { return m_longestString; }
+    // After a passed scan of a top-level array: where each element begins,
+    // and where the array's closing bracket is. Empty for an object.
+    const std::vector<qint64> &topElementStarts() const { return m_topElementStarts; }
+    qint64 topArrayEnd() const { return m_topArrayEnd; }
 
 private:
     // Keys of one object, compared as decoded text. Escape-free ASCII keys are
@@ -73,6 +77,8 @@ private:
     qint64 m_valueCount = 0;
     qint64 m_longestString = 0;
     std::vector<ObjectKeys> m_keysByDepth;
+    std::vector<qint64> m_topElementStarts;
+    qint64 m_topArrayEnd = -1;
 };
 
 // Walks a parsed document and checks the same limits as JsonScanner, with
@@ -81,8 +87,19 @@ bool jsonBounded(const QJsonDocument &document);
 
 // The whole bounded parse of a reply body: scan, parse, check. The bytes are
 // wiped in place before returning (the caller must own them alone; see
-// wipeBytes). An empty document when any step refuses.
+// wipeBytes). An empty document when any step refuses. A large top-level
+// array is parsed in parts on several cores (the parts, cut between elements
+// the scan has passed, parse exactly when the whole does) and joined; the
+// document is the one the library gives for the whole.
 QJsonDocument parseBoundedJson(QByteArray &bytes);
+
+// Below this size a body is parsed in one piece.
+inline constexpr qsizetype jsonPartedParseBytes = 1048576;
+
+// The parse of bytes that `scanner` passed, a top-level array in `parts`
+// parts (1: in one piece): the library's document for the whole, or an empty
+// one. In parts, the bytes are wiped and released once copied out.
+QJsonDocument parseScannedArrayInParts(QByteArray &bytes, const JsonScanner &scanner, qsizetype parts);
 
 // Host exactly "127.0.0.1", "::1" or "localhost" (fully decoded) with the
 // scheme "http" or "https"; port and path do not matter.

@@ -95,6 +95,14 @@ void DesktopRepository::Private::request(const QUrl &url, const QByteArray &meth
 
     auto buffer = std::make_shared<QByteArray>();
     QObject::connect(reply, &QNetworkReply::readyRead, q, [reply, buffer] {
+        // A body of announced length gets its room at once, instead of
+        // being copied (and wiped) at every doubling on this thread.
+        if (buffer->capacity() == 0) {
+            bool known = false;
+            const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+            if (known && announced > 0 && announced <= maximumBodyBytes)
+                buffer->reserve(qsizetype(announced));
+        }
         appendReplyBytes(*buffer, reply);
         if (buffer->size() > maximumBodyBytes)
             reply->abort();
@@ -131,10 +139,12 @@ void DesktopRepository::Private::requestFinished(QNetworkReply *reply, quint64 g
     // wipes the very bytes that were received.
     auto *watcher = new QFutureWatcher<QJsonDocument>(q);
     QObject::connect(watcher, &QFutureWatcherBase::finished, q, [this, watcher, generation, status, callback] {
-        const QJsonDocument document = watcher->result();
+        // Taken, not copied: the watcher keeps no reference to the parsed
+        // tree, which its reader may free on another thread.
+        QJsonDocument document = watcher->future().takeResult();
         watcher->deleteLater();
         if (generation == sessionGeneration)
-            callback(status, document);
+            callback(status, std::move(document));
     });
     watcher->setFuture(QtConcurrent::run([bytes = std::move(*buffer)]() mutable { return parseBoundedJson(bytes); }));
 }

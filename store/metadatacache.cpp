@@ -1,5 +1,6 @@
 #include "store/metadatacache.h"
 
+#include "store/compactjson.h"
 #include "store/localfiles.h"
 
 #include <QDateTime>
@@ -44,6 +45,67 @@ QByteArray encodeCacheEnvelope(const QString &scope, const QVariant &value, qint
     envelope.insert(QLatin1String("value"), QJsonValue::fromVariant(value));
     QByteArray bytes = QJsonDocument(envelope).toJson(QJsonDocument::Compact);
     return bytes.size() > envelopeLimit ? QByteArray() : bytes;
+}
+
+bool cacheValueElements(const QList<QVariantMap> &maps, qsizetype begin, qsizetype end, const QString &skippedKey,
+    QByteArray *text)
+{
+    CompactJsonWriter writer;
+    for (qsizetype i = begin; i < end; ++i) {
+        if (i > begin)
+            writer.appendRaw(",", 1);
+        if (!writer.appendMap(maps.at(i), skippedKey))
+            return false;
+        // Past the limit the envelope is empty anyway.
+        if (writer.size() > envelopeLimit)
+            break;
+    }
+    *text = writer.take();
+    return true;
+}
+
+QByteArray encodeCacheEnvelopeOfElements(const QString &scope, const QList<QByteArray> &parts, qint64 expiresAt,
+    qint64 savedAt)
+{
+    if (scope.isEmpty() || savedAt >= expiresAt)
+        return {};
+    qint64 total = 0;
+    for (const QByteArray &part : parts)
+        total += part.size() + 1;
+    if (total > envelopeLimit)
+        return {};
+    // The members in the order the JSON library writes them: by key.
+    CompactJsonWriter writer;
+    writer.appendRaw("{\"expiresAt\":");
+    writer.appendInteger(expiresAt);
+    writer.appendRaw(",\"savedAt\":");
+    writer.appendInteger(savedAt);
+    writer.appendRaw(",\"scope\":");
+    writer.appendString(scope);
+    writer.appendRaw(",\"value\":[");
+    bool first = true;
+    for (const QByteArray &part : parts) {
+        if (part.isEmpty())
+            continue;
+        if (!first)
+            writer.appendRaw(",", 1);
+        first = false;
+        writer.appendRaw(part.constData(), part.size());
+    }
+    writer.appendRaw("],\"version\":");
+    writer.appendInteger(envelopeVersion);
+    writer.appendRaw("}", 1);
+    return writer.size() > envelopeLimit ? QByteArray() : writer.take();
+}
+
+bool encodeCacheEnvelopeOfMaps(const QString &scope, const QList<QVariantMap> &maps, const QString &skippedKey,
+    qint64 expiresAt, qint64 savedAt, QByteArray *envelope)
+{
+    QByteArray elements;
+    if (!cacheValueElements(maps, 0, maps.size(), skippedKey, &elements))
+        return false;
+    *envelope = encodeCacheEnvelopeOfElements(scope, {elements}, expiresAt, savedAt);
+    return true;
 }
 
 bool writeCache(const QString &directory, const QString &scope, const QString &name, const QVariant &value,

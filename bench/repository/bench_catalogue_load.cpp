@@ -23,6 +23,7 @@
 #include "support/fakeservice.h"
 #include "support/repositoryprobe.h"
 #include "tools/demo/democatalogue.h"
+#include "bench/benchsupport.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -51,78 +52,6 @@ constexpr int excludedChannels = 1000;
 
 QTextStream out(stdout);
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// A 1 ms timer on the GUI thread: the longest gap between two of its ticks is
-// the longest time the thread did not get back to its event loop.
-class StallProbe
-{
-public:
-    StallProbe()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const double now = m_clock.nsecsElapsed() / 1e6;
-            const double gap = now - m_last;
-            m_last = now;
-            m_longest = std::max(m_longest, gap);
-            if (gap > 16)
-                ++m_over16;
-            if (m_until && m_until())
-                m_loop.quit();
-        });
-    }
-
-    struct Reading
-    {
-        bool done = false;
-        double elapsedMs = 0;
-        double longestStallMs = 0;
-        int stallsOver16 = 0;
-    };
-
-    // Runs the event loop from `start` until `done` holds (checked every tick).
-    Reading run(const std::function<void()> &start, std::function<bool()> done, int timeoutMs = 120000)
-    {
-        m_longest = 0;
-        m_over16 = 0;
-        m_until = std::move(done);
-        QTimer limit;
-        limit.setSingleShot(true);
-        QObject::connect(&limit, &QTimer::timeout, &m_loop, &QEventLoop::quit);
-        m_clock.start();
-        m_last = 0;
-        start();
-        m_timer.start();
-        limit.start(timeoutMs);
-        if (!m_until())
-            m_loop.exec();
-        m_timer.stop();
-        Reading reading;
-        reading.done = m_until();
-        reading.elapsedMs = m_clock.nsecsElapsed() / 1e6;
-        reading.longestStallMs = std::max(m_longest, reading.elapsedMs - m_last);
-        reading.stallsOver16 = m_over16;
-        m_until = nullptr;
-        return reading;
-    }
-
-private:
-    QTimer m_timer;
-    QEventLoop m_loop;
-    QElapsedTimer m_clock;
-    double m_last = 0;
-    double m_longest = 0;
-    int m_over16 = 0;
-    std::function<bool()> m_until;
-};
 
 // The fake service program on the data set; it logs every request on its
 // standard error, which counts the provider calls.
@@ -227,17 +156,6 @@ bool homeComplete(DesktopRepository &repository)
     return !repository.busy() && repository.rowCount() == loadedRows(d) && repository.rowCount() > 0;
 }
 
-qint64 statusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
 
 // Resets the process's peak resident size (VmHWM) to what it holds now.
 void resetPeakResident()
@@ -331,11 +249,6 @@ std::vector<double> timeSearches(DesktopRepository &repository, StallProbe &prob
     return times;
 }
 
-size_t heapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
 
 } // namespace
 

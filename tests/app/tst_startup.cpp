@@ -1,3 +1,4 @@
+#include "app/artworknetwork.h"
 #include "app/desktopplatform.h"
 #include "app/desktopshell.h"
 #include "config/buildconfig.h"
@@ -127,6 +128,20 @@ private slots:
         QImageReader::setAllocationLimit(256);
         InstalledDesktop desktop;
         QCOMPARE(QImageReader::allocationLimit(), 48);
+    }
+
+    // QML images go through the artwork network with its disk cache.
+    void imagesUseTheArtworkNetwork()
+    {
+        InstalledDesktop desktop;
+        QVERIFY(dynamic_cast<ArtworkFactory *>(desktop.engine.networkAccessManagerFactory()));
+        auto *network = qobject_cast<ArtworkNetwork *>(desktop.engine.networkAccessManager());
+        QVERIFY(network);
+        QCOMPARE(network->transferTimeout(), ArtworkFactory::defaultTransferTimeoutMs);
+        QVERIFY(network->cache());
+        // A second installation reuses the one factory.
+        InstalledDesktop again;
+        QCOMPARE(again.engine.networkAccessManagerFactory(), desktop.engine.networkAccessManagerFactory());
     }
 
     void developmentHostShowsItsWindow()

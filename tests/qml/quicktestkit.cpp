@@ -7,8 +7,8 @@
 #include "app/desktopshell.h"
 #include "config/buildconfig.h"
 #include "support/fakehttpserver.h"
+#include "support/imagebytes.h"
 
-#include <QBuffer>
 #include <QGuiApplication>
 #include <QHostAddress>
 #include <QImage>
@@ -90,10 +90,7 @@ QString QuickTestKit::startImageServer()
     if (!m_imageServer) {
         QImage image(4, 4, QImage::Format_RGB32);
         image.fill(Qt::red);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
+        const QByteArray png = encodedImage(image, "PNG");
         m_imageServer = std::make_unique<FakeHttpServer>();
         m_imageServer->setFallback([png](const RecordedRequest &) {
             return FakeReply::raw(200, png, QByteArrayLiteral("image/png"));

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import "qrc:/qml"
+import "catalogfixtures.js" as Fixtures
 
 // Service and provider text is outside input: every screen shows it as plain
 // text. Markup in it must neither crash a control nor make a Text fetch an
@@ -177,6 +178,98 @@ ShellTestCase {
         openPlayerPanel(window, "playerGuideAction", "playerGuideMenu")
 
         compare(child(window, "playerTitle").text, hostile("channel"))
+        compare(leakedRequests(), [])
+    }
+
+    // A catalogue item whose every outside text is markup.
+    function hostileItem(kind, id, extra) {
+        var name = kind + "-" + id
+        var fields = {
+            title: hostile(name + "-title"), description: hostile(name + "-description"),
+            categoryName: hostile(name + "-category"), liveCategoryTitle: hostile(name + "-live-category"),
+            countryTitle: hostile(name + "-country"), releaseYear: 2024
+        }
+        for (var key in extra)
+            fields[key] = extra[key]
+        return Fixtures.item(kind, id, fields)
+    }
+
+    function test_catalogueScreensShowOutsideTextAsPlainText() {
+        var movies = [hostileItem("movie", 1), hostileItem("series", 2), hostileItem("movie", 3)]
+        var facets = [{ id: "7", title: hostile("facet"), count: 3 }, { id: "8", title: hostile("facet-2"), count: 1 }]
+        repository.respond("pageItems", Fixtures.pager(movies))
+        var root = createRoot({ bootstrapping: false, authenticated: true, scope: Fixtures.scope, route: "movies",
+                                account: { canPlay: true, packageTitle: "Zenvaro Aylık" },
+                                sectionTitle: "Filmler", rowCount: 3, matchCount: 3, browseRevision: 1,
+                                heroes: movies, categories: facets, error: hostile("catalog-error"),
+                                shelves: [Fixtures.shelf("movies-2026", hostile("shelf"), movies)] })
+        render(root)
+        var page = child(root, "browsePage")
+        var options = child(child(page, "inspect-movie-1").parent, "cardOptions")
+        var tip = child(options, "catalogButtonToolTip")
+        // A change of the focus window ends every hover: wait for it first.
+        tryVerify(function () { return desktopFocusedWindow === root })
+        hoverUntil(options, function () { return tip.visible })
+        render(root)
+        clickOn(options)
+        var actions = child(page, "catalogActions")
+        tryCompare(actions, "opened", true)
+        render(root)
+        actions.close()
+        tryCompare(actions, "visible", false)
+        var picker = child(page, "categoryPopup")
+        picker.open()
+        tryCompare(picker, "opened", true)
+        render(root)
+        picker.close()
+        tryCompare(picker, "visible", false)
+
+        // Channels: rows, category pills and the country list.
+        var channels = [hostileItem("live", 4), hostileItem("live", 5)]
+        repository.respond("pageItems", Fixtures.pager(channels))
+        repository.update({ route: "live", category: "news", rowCount: 2, matchCount: 2, browseRevision: 2,
+                            heroes: [], shelves: [], countries: [{ id: "tr", title: hostile("country"), count: 2 }],
+                            categories: [{ id: "news", title: hostile("pill"), count: 2 }] })
+        render(root)
+        picker.open()
+        tryCompare(picker, "opened", true)
+        render(root)
+        picker.close()
+        tryCompare(picker, "visible", false)
+
+        // The search sheet and its results.
+        var sheet = child(root, "quickSearchDialog")
+        sheet.open()
+        tryCompare(sheet, "opened", true)
+        repository.respond("searchItems", Fixtures.slicer(movies.concat(channels)))
+        repository.searchResolved("", 5)
+        render(root)
+        sheet.close()
+        tryCompare(sheet, "visible", false)
+
+        // A movie's and a channel's detail, with the guide, and a series with its episodes.
+        var film = child(root, "filmPopup")
+        film.show(movies[0])
+        tryCompare(film, "opened", true)
+        render(root)
+        film.close()
+        tryCompare(film, "visible", false)
+        var now = Date.now()
+        film.show(channels[0])
+        repository.update({ programmeStatus: "ready", programmes: [
+            { title: hostile("programme"), startsAt: now - 60000, endsAt: now + 60000 },
+            { title: hostile("programme-next"), startsAt: now + 60000, endsAt: now + 120000 }] })
+        tryCompare(film, "opened", true)
+        render(root)
+        film.close()
+        tryCompare(film, "visible", false)
+        repository.update({ seriesDetail: { series: movies[1], seasons: [
+            { number: 1, episodes: [hostileItem("episode", 6, { season: 1, episode: 1, seriesID: "2" })] }] } })
+        var series = child(root, "seriesPopup")
+        series.open()
+        tryCompare(series, "opened", true)
+        render(root)
+
         compare(leakedRequests(), [])
     }
 }

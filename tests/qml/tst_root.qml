@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "catalogfixtures.js" as Fixtures
 
 ShellTestCase {
     id: testCase
@@ -402,5 +403,80 @@ ShellTestCase {
         player.update({ active: false })
         page.posterFocused("movie:1")
         compare(soundCounter.plays, 2)
+    }
+
+    // The library over a page of the given rows on the movies route.
+    function createLibrary(rows) {
+        repository.respond("pageItems", Fixtures.pager(rows))
+        var state = { scope: Fixtures.scope, route: "movies", rowCount: rows.length, matchCount: rows.length,
+                      browseRevision: 1 }
+        for (var key in openAccount)
+            state[key] = openAccount[key]
+        return createRoot(state)
+    }
+
+    // A card of the page; delegates of the window's page are found through the item tree.
+    function card(root, name) {
+        var found = Fixtures.named(root.contentItem, name)
+        verify(found.length > 0, "no card " + name)
+        return found[0]
+    }
+
+    function test_seriesCardLeadsThroughTheVeilToItsDialog() {
+        var series = Fixtures.item("series", 31, { title: "Kırık Işıklar" })
+        var root = createLibrary([series, Fixtures.item("movie", 2)])
+        clickOn(card(root, "inspect-series-31"))
+        compare(lastCall(repository, "showSeries")[0].id, "31")
+        compare(repository.callCount("playItem"), 0)
+        compare(child(root, "seriesVeil").visible, true)
+        repository.update({ busy: true, seriesDetail: {} })
+        var episodes = [Fixtures.item("episode", 7, { season: 1, episode: 1, seriesID: "31" }),
+                        Fixtures.item("episode", 8, { season: 1, episode: 2, seriesID: "31" })]
+        repository.update({ busy: false, seriesDetail: { series: series, seasons: [{ number: 1, episodes: episodes }] } })
+        var dialog = child(root, "seriesPopup")
+        tryCompare(dialog, "opened", true)
+        compare(child(root, "seriesVeil").visible, false)
+        compare(dialog.media.title, "Kırık Işıklar")
+        compare(child(dialog, "detailList").count, 2)
+        compare(child(root, "filmPopup").visible, false)
+    }
+
+    function test_inspectFromTheCardMenuOpensTheFilmDialog() {
+        var root = createLibrary([Fixtures.item("movie", 2, { title: "Gece Yolu" })])
+        var movie = card(root, "inspect-movie-2")
+        movie.forceActiveFocus()
+        keyClick(Qt.Key_Menu)
+        var menu = child(root, "catalogActions")
+        tryCompare(menu, "opened", true)
+        clickOn(child(menu, "catalogInspectAction"))
+        var dialog = child(root, "filmPopup")
+        tryCompare(dialog, "opened", true)
+        compare(dialog.media.title, "Gece Yolu")
+        compare(child(root, "seriesVeil").visible, false)
+    }
+
+    function test_sourceChangeClosesTheShownDialogs_data() {
+        return [
+            { tag: "source changed", emit: function () { repository.sourceChanged() } },
+            { tag: "access revoked", emit: function () { repository.accessRevoked() } },
+        ]
+    }
+
+    function test_sourceChangeClosesTheShownDialogs(data) {
+        var root = createLibrary([Fixtures.item("live", 9)])
+        var film = child(root, "filmPopup")
+        root.inspect(Fixtures.item("live", 9, { title: "TRT 1" }))
+        tryCompare(film, "opened", true)
+        compare(lastCall(repository, "loadEpg")[0].id, "9")
+        data.emit()
+        tryCompare(film, "visible", false)
+        compare(film.media.id, undefined)
+
+        repository.update({ seriesDetail: { series: Fixtures.item("series", 4), seasons: [] } })
+        root.inspect(Fixtures.item("series", 4))
+        var series = child(root, "seriesPopup")
+        tryCompare(series, "opened", true)
+        data.emit()
+        tryCompare(series, "visible", false)
     }
 }

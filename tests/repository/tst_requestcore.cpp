@@ -299,11 +299,10 @@ private slots:
         QFETCH(QString, failure);
         Harness h;
         QUrl url = h.server.url(QStringLiteral("/x"));
-        if (failure == QLatin1String("refused")) {
-            FakeHttpServer closed;
-            QVERIFY(closed.listen());
-            url = closed.url(QStringLiteral("/x"));
-        }
+        // Port 9 on loopback is closed; a port freed by a server of this test
+        // could be taken by a server of a test running beside it.
+        if (failure == QLatin1String("refused"))
+            url = QUrl(QStringLiteral("http://127.0.0.1:9/x"));
         FakeReply reply = FakeReply::raw(200, "{\"abc\":\"defghijklmnop\"}").closingAfter(5);
         if (failure == QLatin1String("error early close"))
             reply.status = 503;

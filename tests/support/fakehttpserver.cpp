@@ -1,6 +1,7 @@
 #include "support/fakehttpserver.h"
 
 #include <QJsonObject>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -413,6 +414,21 @@ bool FakeHttpServer::listen(quint16 port)
     return m_tcp->isListening() || m_tcp->listen(QHostAddress::LocalHost, port);
 }
 
+bool FakeHttpServer::listenTls(const QSslConfiguration &configuration, quint16 port)
+{
+    if (m_tcp->isListening())
+        return m_tls;
+    auto *tls = new QSslServer(this);
+    tls->setSslConfiguration(configuration);
+    // A TLS server announces a connection once its handshake is done; its
+    // newConnection comes before that, while nextPendingConnection is still null.
+    connect(tls, &QTcpServer::pendingConnectionAvailable, this, &FakeHttpServer::acceptConnections);
+    delete m_tcp;
+    m_tcp = tls;
+    m_tls = true;
+    return m_tcp->listen(QHostAddress::LocalHost, port);
+}
+
 bool FakeHttpServer::isListening() const
 {
     return m_tcp->isListening();
@@ -430,7 +446,8 @@ quint16 FakeHttpServer::port() const
 
 QUrl FakeHttpServer::baseUrl() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port()));
+    const QString scheme = m_tls ? QStringLiteral("https") : QStringLiteral("http");
+    return QUrl(scheme + QStringLiteral("://127.0.0.1:") + QString::number(port()));
 }
 
 QUrl FakeHttpServer::url(const QString &pathAndQuery) const

@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class QSslConfiguration;
 class QTcpServer;
 
 // One scripted answer of FakeHttpServer. The static helpers build the usual
@@ -112,10 +113,13 @@ public:
     ~FakeHttpServer() override;
 
     bool listen(quint16 port = 0);
+    // Listens for TLS connections with the configuration's certificate and
+    // key (see support/testtls.h); requests are answered as over plain HTTP.
+    bool listenTls(const QSslConfiguration &configuration, quint16 port = 0);
     bool isListening() const;
     QString errorString() const; // why listen failed
     quint16 port() const;
-    QUrl baseUrl() const;                       // "http://127.0.0.1:PORT"
+    QUrl baseUrl() const;                       // "http://127.0.0.1:PORT", or https with TLS
     QUrl url(const QString &pathAndQuery) const; // the base with a path and optional "?query"
 
     void on(const QByteArray &method, const QString &path, const FakeReply &reply);
@@ -163,6 +167,7 @@ private:
     void forget(Connection *connection);
 
     QTcpServer *m_tcp = nullptr;
+    bool m_tls = false;
     QHash<RouteKey, Route> m_routes;
     Handler m_fallback;
     QList<RecordedRequest> m_log;

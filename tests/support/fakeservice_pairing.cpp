@@ -1,8 +1,8 @@
 #include "support/fakeservice.h"
+#include "support/imagebytes.h"
 
 #include "config/buildconfig.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QImage>
 #include <QJsonDocument>
@@ -57,11 +57,7 @@ QByteArray FakeService::qrPng(const QString &text)
             }
         }
     }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return encodedImage(image, "PNG");
 }
 
 QJsonObject FakeService::sessionObject() const

@@ -1,5 +1,6 @@
 #include "support/fakehttpserver.h"
 #include "support/tempdatadir.h"
+#include "support/testtls.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -8,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QSslCertificate>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -382,6 +384,40 @@ private slots:
         QCOMPARE(reply->error(), QNetworkReply::RemoteHostClosedError);
         QCOMPARE(reply->rawHeader("Content-Length"), QByteArray("100"));
         QCOMPARE(reply->readAll(), QByteArray(10, 'z'));
+    }
+
+    // Verification stays on: only a client that trusts the loopback authority
+    // gets an answer, over TLS, after the handshake.
+    void tlsServerAnswersClientsTrustingTheTestAuthority_data()
+    {
+        QTest::addColumn<bool>("trusting");
+        QTest::newRow("trusting") << true;
+        QTest::newRow("not trusting") << false;
+    }
+
+    void tlsServerAnswersClientsTrustingTheTestAuthority()
+    {
+        QFETCH(bool, trusting);
+        FakeHttpServer server;
+        QVERIFY(server.listenTls(TestTls::serverConfiguration()));
+        QCOMPARE(server.baseUrl(), QUrl(QStringLiteral("https://127.0.0.1:%1").arg(server.port())));
+        server.on("GET", QStringLiteral("/secure"), FakeReply::raw(200, "sealed", "text/plain"));
+        QNetworkRequest request = requestFor(server.url(QStringLiteral("/secure")));
+        QSslConfiguration tls = request.sslConfiguration();
+        if (trusting)
+            tls.addCaCertificates(QSslCertificate::fromPath(TestTls::caCertificatePath()));
+        request.setSslConfiguration(tls);
+        QNetworkAccessManager network;
+        std::unique_ptr<QNetworkReply> reply(network.get(request));
+        QVERIFY(waitFinished(reply.get()));
+        if (trusting) {
+            QCOMPARE(reply->error(), QNetworkReply::NoError);
+            QCOMPARE(reply->readAll(), QByteArray("sealed"));
+            QCOMPARE(server.count("GET", QStringLiteral("/secure")), 1);
+        } else {
+            QCOMPARE(reply->error(), QNetworkReply::SslHandshakeFailedError);
+            QCOMPARE(server.requests().size(), 0);
+        }
     }
 
     void hangingReplyNeverAnswers()

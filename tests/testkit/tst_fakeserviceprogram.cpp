@@ -1,4 +1,11 @@
+#include "support/fakeartwork.h"
+#include "support/fakeservice.h"
+#include "support/tempdatadir.h"
+#include "support/testtls.h"
+
 #include <QDateTime>
+#include <QImage>
+#include <QSslCertificate>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -132,6 +139,68 @@ private slots:
             Qt::ISODateWithMs);
         QVERIFY(endsAt.isValid());
         QCOMPARE(endsAt > QDateTime::currentDateTimeUtc(), accessOpen);
+
+        process.terminate();
+        QVERIFY(process.waitForFinished(15000));
+    }
+
+    // The demo's artwork comes over TLS from the program itself, at addresses
+    // written once that server listens.
+    void servesTheArtworkOverTls()
+    {
+        TempDataDir dir;
+        const QString poster = FakeService::demoArtworkPlaceholder() + QStringLiteral("/posters/movie-7.jpg");
+        const QJsonArray movies{QJsonObject{{QStringLiteral("stream_id"), 7}, {QStringLiteral("name"), QStringLiteral("Işık")},
+                                            {QStringLiteral("stream_icon"), poster}}};
+        QVERIFY(dir.write(QStringLiteral("provider/get_vod_streams.json"), QJsonDocument(movies).toJson()));
+        QImage drawn(30, 45, QImage::Format_RGB32);
+        drawn.fill(Qt::darkMagenta);
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("artwork/posters"))));
+        QVERIFY(drawn.save(dir.filePath(QStringLiteral("artwork/posters/poster-00.jpg"))));
+
+        QProcess process;
+        const QUrl base = start(process, {QStringLiteral("--data"), dir.path()});
+        QVERIFY(base.isValid());
+        QNetworkAccessManager network;
+        std::unique_ptr<QNetworkReply> list(network.get(QNetworkRequest(QUrl(
+            base.toString() + QStringLiteral("/player_api.php?username=demo-viewer&password=demo-secret&action=get_vod_streams")))));
+        QSignalSpy listed(list.get(), &QNetworkReply::finished);
+        QVERIFY(listed.wait(15000));
+        const QUrl address(QJsonDocument::fromJson(list->readAll()).array().at(0).toObject()
+                               .value(QStringLiteral("stream_icon")).toString());
+        QCOMPARE(address.scheme(), QStringLiteral("https"));
+        QCOMPARE(address.host(), QStringLiteral("127.0.0.1"));
+        QVERIFY(address.port() > 0 && address.port() != base.port());
+        QCOMPARE(address.path(), QStringLiteral("/posters/movie-7.jpg"));
+
+        QObject managers;
+        const auto fetch = [&](const QString &path, bool trusting, int timeoutMs = 0) {
+            // A manager per request: a connection already verified would be reused.
+            auto *network = new QNetworkAccessManager(&managers);
+            QNetworkRequest request(address.resolved(QUrl(path)));
+            request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+            if (timeoutMs > 0)
+                request.setTransferTimeout(timeoutMs);
+            QSslConfiguration tls = request.sslConfiguration();
+            if (trusting)
+                tls.addCaCertificates(QSslCertificate::fromPath(TestTls::caCertificatePath()));
+            request.setSslConfiguration(tls);
+            auto reply = std::unique_ptr<QNetworkReply>(network->get(request));
+            QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+            if (!finished.wait(15000))
+                qWarning("no answer for %s", qPrintable(path));
+            return reply;
+        };
+        auto image = fetch(address.path(), true);
+        QCOMPARE(image->error(), QNetworkReply::NoError);
+        QCOMPARE(QImage::fromData(image->readAll()).size(), drawn.size());
+        QCOMPARE(fetch(address.path(), false)->error(), QNetworkReply::SslHandshakeFailedError);
+
+        auto redirect = fetch(FakeArtworkServer::insecureRedirectPath(), true);
+        QCOMPARE(redirect->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 302);
+        QCOMPARE(QUrl(QString::fromUtf8(redirect->rawHeader("Location"))).scheme(), QStringLiteral("http"));
+        auto stalled = fetch(FakeArtworkServer::stalledPath(), true, 500);
+        QCOMPARE(stalled->error(), QNetworkReply::OperationCanceledError);
 
         process.terminate();
         QVERIFY(process.waitForFinished(15000));

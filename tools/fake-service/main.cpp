@@ -1,6 +1,9 @@
 // zenvaro-fake-service: the in-memory fake of the service API on loopback,
-// for the demo. Runs until SIGTERM or SIGINT.
+// for the demo, with its artwork served over TLS (the loopback test authority
+// signs the certificate; the development host trusts it by its path). Runs
+// until SIGTERM or SIGINT.
 
+#include "support/fakeartwork.h"
 #include "support/fakeservice.h"
 
 #include <QCommandLineParser>
@@ -124,6 +127,21 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "zenvaro-fake-service: cannot listen on 127.0.0.1:%u: %s\n", port,
                      qPrintable(service.server().errorString()));
         return 1;
+    }
+    FakeArtworkServer artwork;
+    if (!service.data().demoDir.isEmpty())
+        artwork.setImageFolder(service.data().demoDir + QStringLiteral("/artwork"));
+    if (!artwork.listen()) {
+        std::fprintf(stderr, "zenvaro-fake-service: cannot serve artwork over TLS: %s\n",
+                     qPrintable(artwork.server().errorString()));
+        return 1;
+    }
+    // The provider's artwork addresses name the artwork server from now on.
+    service.data().artworkOrigin = artwork.baseUrl().toString();
+    if (parser.isSet(verboseOption)) {
+        QObject::connect(&artwork.server(), &FakeHttpServer::requestReceived, [](const RecordedRequest &request) {
+            std::fprintf(stderr, "artwork %s %s\n", request.method.constData(), request.target.constData());
+        });
     }
 
     QSocketNotifier quitNotifier(quitFd, QSocketNotifier::Read);

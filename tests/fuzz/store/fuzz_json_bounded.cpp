@@ -1,5 +1,6 @@
 // The bounded parse of reply bodies: scanner, library parse and bounds walk.
 #include "repository/jsonbounds.h"
+#include "support/plainjsonscan.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     JsonScanner scanner(input);
     const bool scanned = scanner.scanDocument();
     if (scanner.position() < 0 || scanner.valueCount() < 0)
+        __builtin_trap();
+    // The scanner's word-at-a-time string scanning agrees with the plain
+    // byte-by-byte form of its rules.
+    const PlainJsonScan plain = plainJsonScan(input);
+    if (plain.passed != scanned
+        || (scanned && (plain.values != scanner.valueCount() || plain.longestString != scanner.longestString())))
         __builtin_trap();
 
     // A passed scan must already imply every bound the walk checks (the
