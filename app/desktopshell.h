@@ -13,6 +13,7 @@ class PlaybackAnalytics;
 class QObject;
 struct PlaybackSample;
 class QGuiApplication;
+class QQmlContext;
 
 // Process set-up that must happen before the application object exists.
 void prepareProcess();
@@ -31,6 +32,10 @@ void registerDesktopResources();
 // the video surface type, context properties, among them `desktopPlatform`)
 // and wires repository, player and the playback tracker.
 void installDesktop(QQmlApplicationEngine &engine, DesktopRepository &repository, DesktopPlayer &player);
+
+// Sets the context property `desktopFocusedWindow` to the application's focus
+// window now and at every change (the player window's shortcuts read it).
+void followFocusWindow(QQmlContext *context);
 
 // The attempt the playback tracker follows: the analytics epoch of its start
 // and its number (0: none). Shared by the connections of `wirePlayback`.

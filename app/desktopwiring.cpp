@@ -44,6 +44,11 @@ PlaybackSample playbackSampleOf(const DesktopPlayer &player)
 
 namespace {
 
+void handleFocusWindowChanged(QQmlContext *context, QWindow *window)
+{
+    context->setContextProperty(QStringLiteral("desktopFocusedWindow"), QVariant::fromValue<QObject *>(window));
+}
+
 bool playbackAnalyticsAllowed(const DesktopRepository &repository)
 {
     return repository.authenticated() && repository.analyticsAvailable()
@@ -51,6 +56,13 @@ bool playbackAnalyticsAllowed(const DesktopRepository &repository)
 }
 
 } // namespace
+
+void followFocusWindow(QQmlContext *context)
+{
+    handleFocusWindowChanged(context, QGuiApplication::focusWindow());
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, context,
+                     [context](QWindow *window) { handleFocusWindowChanged(context, window); });
+}
 
 void installDesktop(QQmlApplicationEngine &engine, DesktopRepository &repository, DesktopPlayer &player)
 {
@@ -66,14 +78,9 @@ void installDesktop(QQmlApplicationEngine &engine, DesktopRepository &repository
     context->setContextProperty(QStringLiteral("player"), &player);
     context->setContextProperty(QStringLiteral("appVersion"),
                                 QString::fromLatin1(BuildConfig::applicationVersion));
-    context->setContextProperty(QStringLiteral("desktopFocusedWindow"),
-                                QVariant::fromValue<QObject *>(QGuiApplication::focusWindow()));
+    followFocusWindow(context);
     static DesktopPlatform *const platform = DesktopPlatform::running(qGuiApp);
     context->setContextProperty(QStringLiteral("desktopPlatform"), platform);
-    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, context, [context](QWindow *window) {
-        context->setContextProperty(QStringLiteral("desktopFocusedWindow"),
-                                    QVariant::fromValue<QObject *>(window));
-    });
 
     auto tracked = std::make_shared<TrackedAttempt>();
     tracked->epoch = repository.analyticsEpoch();

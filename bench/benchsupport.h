@@ -72,6 +72,22 @@ public:
         int stallsOver16 = 0;
     };
 
+    // For callers that run the event loop themselves: probe from start() to
+    // stop(), which returns the longest stall in milliseconds.
+    void start()
+    {
+        m_longest = 0;
+        m_over16 = 0;
+        m_clock.start();
+        m_last = 0;
+        m_timer.start();
+    }
+    double stop()
+    {
+        m_timer.stop();
+        return std::max(m_longest, m_clock.nsecsElapsed() / 1e6 - m_last);
+    }
+
     // Runs the event loop from `start` until `done` holds (checked every tick).
     Reading run(const std::function<void()> &start, std::function<bool()> done, int timeoutMs = 120000)
     {

@@ -4,6 +4,7 @@
 // a second of playback (the tick and its samples) and the close. Baseline: a
 // plain HTTP GET of the same clip from the same loopback server. Prints
 // figures; never fails on time.
+#include "bench/benchsupport.h"
 #include "player/desktopplayer.h"
 #include "player/nativevideosurface.h"
 #include "videofixture.h"
@@ -28,37 +29,6 @@ namespace {
 constexpr int kRuns = 9;
 constexpr qint64 kBudgetMs = 1500 + 500;  // network caching of a film, plus half a second
 constexpr int kGuiLimitMs = 16;
-
-// Runs a 1 ms timer on the GUI thread and keeps the longest gap between two
-// of its ticks.
-class StallProbe
-{
-public:
-    StallProbe()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_clock.restart());
-        });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_clock.start();
-        m_timer.start();
-    }
-    qint64 stop()
-    {
-        m_timer.stop();
-        return std::max(m_longest, m_clock.elapsed());
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_longest = 0;
-};
 
 // Watches one screen point from a thread (and X connection) of its own and
 // reports when it takes the expected colour.
@@ -155,9 +125,9 @@ int main(int argc, char **argv)
     QList<qint64> firstFrames;
     qint64 longestOpenCall = 0;
     qint64 longestCloseCall = 0;
-    qint64 longestStartStall = 0;
-    qint64 longestCloseStall = 0;
-    qint64 longestPlayStall = 0;
+    double longestStartStall = 0;
+    double longestCloseStall = 0;
+    double longestPlayStall = 0;
     for (int run = 0; run < kRuns; ++run) {
         const auto &clip = clips.at(run % clips.size());
         stalls.start();
@@ -191,9 +161,9 @@ int main(int argc, char **argv)
     std::printf("open to first frame, %d runs on loopback: median %lld ms, max %lld ms (budget %lld ms)\n",
                 kRuns, qlonglong(median(firstFrames)),
                 qlonglong(*std::max_element(firstFrames.begin(), firstFrames.end())), qlonglong(kBudgetMs));
-    std::printf("GUI thread, longest gap of a 1 ms timer: %lld ms during start, %lld ms while playing, "
-                "%lld ms during close (limit %d ms)\n",
-                qlonglong(longestStartStall), qlonglong(longestPlayStall), qlonglong(longestCloseStall), kGuiLimitMs);
+    std::printf("GUI thread, longest gap of a 1 ms timer: %.1f ms during start, %.1f ms while playing, "
+                "%.1f ms during close (limit %d ms)\n",
+                longestStartStall, longestPlayStall, longestCloseStall, kGuiLimitMs);
     std::printf("longest call: open %lld ms, close %lld ms\n", qlonglong(longestOpenCall),
                 qlonglong(longestCloseCall));
     std::printf("baseline, plain GET of the clip on the same server: median %.2f ms\n",

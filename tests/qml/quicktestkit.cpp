@@ -4,6 +4,7 @@
 #include "fakerepository.h"
 
 #include "app/desktopplatform.h"
+#include "app/desktopshell.h"
 #include "config/buildconfig.h"
 #include "support/fakehttpserver.h"
 #include "support/imagebytes.h"
@@ -19,10 +20,7 @@
 QuickTestKit::QuickTestKit(QQmlEngine *engine) : QObject(engine), m_engine(engine)
 {
     // As in the application: `desktopFocusedWindow` follows the focus window.
-    QQmlContext *context = engine->rootContext();
-    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [context](QWindow *window) {
-        context->setContextProperty(QStringLiteral("desktopFocusedWindow"), QVariant::fromValue<QObject *>(window));
-    });
+    followFocusWindow(engine->rootContext());
 }
 
 QuickTestKit::~QuickTestKit() = default;
@@ -76,8 +74,6 @@ void QuickTestKit::resetFakes()
     m_platform = platform;
 
     context->setContextProperty(QStringLiteral("appVersion"), QString::fromLatin1(BuildConfig::applicationVersion));
-    context->setContextProperty(QStringLiteral("desktopFocusedWindow"),
-                                QVariant::fromValue<QObject *>(QGuiApplication::focusWindow()));
     if (m_imageServer)
         m_imageServer->clearLog();
 }

@@ -3,6 +3,7 @@
 #include "quicktestkit.h"
 
 #include "app/desktopshell.h"
+#include "player/nativevideosurface.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -16,6 +17,7 @@ public slots:
     void applicationAvailable()
     {
         registerDesktopResources();
+        registerNativeVideoSurface();
         QuickTestKit::refuseOutsideHosts();
     }
 

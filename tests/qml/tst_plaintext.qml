@@ -51,6 +51,11 @@ ShellTestCase {
         }
     }
 
+    Component {
+        id: playerComponent
+        PlayerWindow {}
+    }
+
     function initTestCase() {
         base = testKit.startImageServer()
     }
@@ -128,6 +133,51 @@ ShellTestCase {
         var list = controls.select.popup.contentItem
         tryVerify(function () { return list.itemAtIndex(1) !== null })
         grabImage(controls)
+        compare(leakedRequests(), [])
+    }
+
+    function openPlayerPanel(window, action, panel) {
+        clickOn(child(window, action))
+        var opened = child(window, panel)
+        tryCompare(opened, "opened", true)
+        render(child(window, "playerOverlay"))
+        opened.close()
+        tryCompare(opened, "visible", false)
+    }
+
+    // Titles and track names come from the provider and the media file.
+    function test_playerShowsOutsideTextAsPlainText() {
+        var episode = { id: "9001", kind: "episode", title: hostile("episode"), seriesID: "77", season: 1, episode: 1,
+                        scope: "hesap:1", seriesTitle: hostile("series") }
+        var following = { id: "9002", kind: "episode", title: hostile("next"), seriesID: "77", season: 1, episode: 2,
+                          scope: "hesap:1" }
+        repository.update({ seriesDetail: { series: { id: "77", kind: "series", title: hostile("series") },
+                                            seasons: [{ number: 1, episodes: [episode, following] }] } })
+        var window = createTemporaryObject(playerComponent, null)
+        player.update({ active: true, playing: true, fullScreen: false, title: hostile("title"), item: episode,
+                        nextItem: following, nextCountdown: 4, durationMs: 600000,
+                        audioTracks: [{ id: 1, title: hostile("audio") }, { id: 2, name: hostile("audio-name") }],
+                        subtitleTracks: [{ id: -1, title: "Kapalı" }, { id: 3, label: hostile("subtitle") }] })
+        var overlay = child(window, "playerOverlay")
+        tryCompare(overlay, "active", true)
+        render(overlay)
+        openPlayerPanel(window, "playerAudioAction", "playerAudioMenu")
+        openPlayerPanel(window, "playerSubtitleAction", "playerSubtitleMenu")
+        openPlayerPanel(window, "playerEpisodesAction", "playerEpisodeMenu")
+
+        // The error panel, then a live channel with its guide.
+        player.update({ nextCountdown: 0, playing: false, error: hostile("player-error") })
+        render(overlay)
+        var now = Date.now()
+        repository.update({ programmes: [{ title: hostile("programme"), startsAt: now - 60000, endsAt: now + 600000 },
+                                         { title: hostile("later"), startsAt: now + 600000, endsAt: now + 900000 }] })
+        player.update({ error: "", playing: true, live: true, title: hostile("channel"),
+                        item: { id: "3001", kind: "live", title: hostile("channel"), scope: "hesap:1" } })
+        tryVerify(function () { return window.guideTime > 0 })
+        render(overlay)
+        openPlayerPanel(window, "playerGuideAction", "playerGuideMenu")
+
+        compare(child(window, "playerTitle").text, hostile("channel"))
         compare(leakedRequests(), [])
     }
 
