@@ -14,7 +14,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMetaProperty>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -36,20 +35,6 @@ QJsonObject episode(int id, int number)
     return {{QStringLiteral("id"), QString::number(id)}, {QStringLiteral("container_extension"), QStringLiteral("mp4")},
             {QStringLiteral("season"), 1}, {QStringLiteral("episode_num"), number},
             {QStringLiteral("title"), QStringLiteral("Bölüm %1").arg(number)}, {QStringLiteral("info"), QJsonObject()}};
-}
-
-// A short MPEG-TS clip, as a live channel's source that the service repeats.
-bool makeTransportStream(const QString &path, int seconds)
-{
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
-                  QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                  QStringLiteral("color=c=yellow:s=320x240:r=25:d=%1").arg(seconds), QStringLiteral("-c:v"),
-                  QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-g"),
-                  QStringLiteral("25"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-f"),
-                  QStringLiteral("mpegts"), path});
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
 }
 
 // Whether any readable property of the object holds the text.
@@ -82,7 +67,8 @@ private slots:
         QVERIFY2(makeSolidClip(m_clips.filePath(QStringLiteral("episode.mp4")), QStringLiteral("blue"), kEpisodeSeconds,
                                &error),
                  qPrintable(error));
-        QVERIFY(makeTransportStream(m_clips.filePath(QStringLiteral("live.ts")), 3));
+        QVERIFY2(makeTransportStreamClip(m_clips.filePath(QStringLiteral("live.ts")), QStringLiteral("yellow"), 3, &error),
+                 qPrintable(error));
         QVERIFY(m_view.ready());
     }
 

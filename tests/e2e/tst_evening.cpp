@@ -10,7 +10,10 @@
 #include "support/testtls.h"
 #include "tools/demo/democatalogue.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QHash>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -19,6 +22,7 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -35,6 +39,13 @@ namespace {
 // One step of the walk on a loaded machine: the sign-in alone takes three
 // pairing polls two seconds apart.
 constexpr int kStepMs = 30000;
+// Waiting for a picture or a player's watch (the stall watch alone takes 12 s).
+constexpr int kPlayMs = 60000;
+// Short episodes, so that one is watched to its end.
+constexpr int kEpisodeSeconds = 6;
+
+// The provider session of the play during which the access ends.
+constexpr qint64 kShortAccessMs = 15000;
 
 const QString kSearchedTitle = QStringLiteral("Işıltılı Kuşluk Vakti");
 const QString kSearchedId = QStringLiteral("199001");
@@ -72,7 +83,10 @@ private slots:
         QString error;
         QVERIFY2(makeSolidClip(m_clips.filePath(QStringLiteral("movie.mp4")), QStringLiteral("red"), 30, &error),
                  qPrintable(error));
-        QVERIFY2(makeSolidClip(m_clips.filePath(QStringLiteral("episode.mp4")), QStringLiteral("blue"), 20, &error),
+        QVERIFY2(makeSolidClip(m_clips.filePath(QStringLiteral("episode.mp4")), QStringLiteral("blue"), kEpisodeSeconds,
+                               &error),
+                 qPrintable(error));
+        QVERIFY2(makeTransportStreamClip(m_clips.filePath(QStringLiteral("live.ts")), QStringLiteral("yellow"), 3, &error),
                  qPrintable(error));
 
         DemoCatalogue catalogue = makeDemoCatalogue(DemoCatalogueSize::standard());
@@ -103,6 +117,7 @@ private slots:
             data.refreshToken = m_refreshToken;
             data.movieClip = clips + QStringLiteral("/movie.mp4");
             data.episodeClip = clips + QStringLiteral("/episode.mp4");
+            data.liveClip = clips + QStringLiteral("/live.ts");
         });
 
         QVERIFY(startApplication());
@@ -270,6 +285,204 @@ private slots:
         QTRY_VERIFY(Viewer::shownWithPrefix(window(), QStringLiteral("episode-")).isEmpty());
     }
 
+    // The viewer plays a movie for a while and closes it; its place is kept
+    // in progress.json, and the next time it plays on from there.
+    void playAMovieForAWhileAndResumeIt()
+    {
+        QVERIFY(clickWhenReady(QStringLiteral("nav-movies")));
+        QTRY_VERIFY(!cards(QStringLiteral("movie")).isEmpty());
+        const QString card = cards(QStringLiteral("movie")).first()->objectName();
+        const QVariantMap movie = mediaOf(cards(QStringLiteral("movie")).first());
+        QVERIFY(clickWhenReady(card));
+        QVERIFY(pictureOf(movie));
+        QCOMPARE(Viewer::text(Viewer::item(playerOverlay(), QStringLiteral("playerTitle"))),
+                 movie.value(QStringLiteral("title")).toString());
+        // Past the first progress report, five seconds in.
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->player.positionMs() >= 7000, kPlayMs);
+        QVERIFY(closePlayer());
+        const qint64 saved = resumePosition(dataDirectory(), movie);
+        QVERIFY2(saved >= 7000 && saved < 20000, qPrintable(QString::number(saved)));
+        m_resumes.insert(progressKey(movie), {movie, saved});
+
+        QVERIFY(clickWhenReady(card));
+        QVERIFY(pictureOf(movie));
+        // The clock starts where the viewer left, not at the beginning.
+        QVERIFY2(m_app->player.positionMs() >= saved - 1000, qPrintable(QString::number(m_app->player.positionMs())));
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->player.positionMs() > saved + 1000, kPlayMs);
+        QVERIFY(m_app->player.positionMs() < saved + 10000);
+        QVERIFY(Viewer::text(Viewer::item(playerOverlay(), QStringLiteral("playerElapsed"))) != QStringLiteral("0:00"));
+        QVERIFY(closePlayer());
+        rememberResume(movie);
+        QVERIFY(nothingStoredIsLost());
+    }
+
+    // The stream stops sending in the middle of the movie: the picture
+    // stands still, and after the stall watch the player opens the stream
+    // again where it stopped and plays on, without a message.
+    void aStreamStallsAndThePlayerReconnects()
+    {
+        QVERIFY(clickWhenReady(QStringLiteral("nav-movies")));
+        QTRY_VERIFY(cards(QStringLiteral("movie")).size() >= 3);
+        const QVariantMap movie = mediaOf(cards(QStringLiteral("movie")).at(1));
+        QCOMPARE(resumePosition(dataDirectory(), movie), 0);
+        const qint64 clipBytes = QFileInfo(m_clips.filePath(QStringLiteral("movie.mp4"))).size();
+        m_service.call([&](FakeService &service) {
+            service.data().streamsToStall = 1;
+            service.data().streamStallAfterBytes = clipBytes / 3;
+        });
+        const int opened = streamRequests(QStringLiteral("/movie/"));
+        QSignalSpy reconnects(&m_app->player, &DesktopPlayer::refreshRequested);
+        QVERIFY(clickWhenReady(cards(QStringLiteral("movie")).at(1)->objectName()));
+        QVERIFY(pictureOf(movie));
+        // The stall watch sees the clock stand still and opens the stream
+        // again, in the middle of the movie.
+        QTRY_VERIFY_WITH_TIMEOUT(!reconnects.isEmpty(), kPlayMs);
+        QCOMPARE(reconnects.count(), 1);
+        const qint64 stalledAt = m_app->player.positionMs();
+        QVERIFY2(stalledAt > 3000, qPrintable(QString::number(stalledAt)));
+        QVERIFY(!Viewer::shown(playerOverlay(), QStringLiteral("playerErrorPanel")));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->player.reconnecting() && m_app->player.playing()
+                                     && m_app->player.positionMs() > stalledAt + 2000,
+                                 kPlayMs);
+        QCOMPARE(m_app->player.error(), QString());
+        QVERIFY(streamRequests(QStringLiteral("/movie/")) > opened + 1);
+        QVERIFY(!Viewer::shown(playerOverlay(), QStringLiteral("playerErrorPanel")));
+        QCOMPARE(m_service.call([](FakeService &service) { return service.data().streamsToStall; }), 0);
+        QVERIFY(closePlayer());
+        rememberResume(movie);
+        QVERIFY(nothingStoredIsLost());
+    }
+
+    // A movie whose stream the provider does not have: the player tries
+    // again within its budget and then says so.
+    void aMissingStreamEndsInTheBudgetText()
+    {
+        QVERIFY(clickWhenReady(QStringLiteral("nav-movies")));
+        QTRY_VERIFY(cards(QStringLiteral("movie")).size() >= 3);
+        const QVariantMap movie = mediaOf(cards(QStringLiteral("movie")).at(2));
+        const QString id = movie.value(QStringLiteral("id")).toString();
+        m_service.call([&](FakeService &service) { service.data().missingStreams.insert(id); });
+        QSignalSpy reconnects(&m_app->player, &DesktopPlayer::refreshRequested);
+        QVERIFY(clickWhenReady(cards(QStringLiteral("movie")).at(2)->objectName()));
+        QTRY_VERIFY_WITH_TIMEOUT(Viewer::shown(playerOverlay(), QStringLiteral("playerErrorPanel")), kPlayMs);
+        QCOMPARE(Viewer::text(Viewer::shown(playerOverlay(), QStringLiteral("playerErrorText"))),
+                 QStringLiteral("Yayın açılamadı. Daha sonra tekrar deneyebilirsin."));
+        QVERIFY(textShownIn(playerOverlay(), QStringLiteral("Oynatma durdu")));
+        // After the first try, the two reconnects of its budget.
+        QCOMPARE(reconnects.count(), 2);
+        QVERIFY(!m_app->player.hasVideoFrame());
+        m_service.call([&](FakeService &service) { service.data().missingStreams.remove(id); });
+        QVERIFY(clickWhenReady(QStringLiteral("playerBackAction"), playerOverlay()));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->player.active() && !playerWindow()->isVisible(), kStepMs);
+        QVERIFY(backToTheMainWindow());
+        QCOMPARE(resumePosition(dataDirectory(), movie), 0);
+        QVERIFY(nothingStoredIsLost());
+    }
+
+    // The first episode to its end: it is marked watched, the card counts
+    // down to the next one, which then plays.
+    void anEpisodeToItsEndAndTheNextEpisodeCard()
+    {
+        QVERIFY(clickWhenReady(QStringLiteral("nav-series")));
+        QTRY_VERIFY(!cards(QStringLiteral("series")).isEmpty());
+        QVERIFY(clickWhenReady(cards(QStringLiteral("series")).first()->objectName()));
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((row = Viewer::shown(window(), QStringLiteral("episode-1-1"))), kStepMs);
+        const QVariantMap episode = row->property("modelData").toMap();
+        QVERIFY(Viewer::shown(window(), QStringLiteral("episode-1-2")));
+        const QVariantMap next = Viewer::shown(window(), QStringLiteral("episode-1-2"))->property("modelData").toMap();
+        QVERIFY(clickWhenReady(QStringLiteral("episode-1-1")));
+        QVERIFY(pictureOf(episode));
+        QVERIFY(Viewer::item(playerOverlay(), QStringLiteral("playerEpisodesAction"))->isVisible());
+
+        QTRY_VERIFY_WITH_TIMEOUT(Viewer::shown(playerOverlay(), QStringLiteral("playerNextEpisodeCard")), kPlayMs);
+        QVERIFY(Viewer::text(Viewer::shown(playerOverlay(), QStringLiteral("playerNextCountdown")))
+                    .endsWith(QStringLiteral(" sn içinde sonraki bölüm")));
+        QCOMPARE(Viewer::text(Viewer::shown(playerOverlay(), QStringLiteral("playerNextTitle"))),
+                 next.value(QStringLiteral("title")).toString());
+        QTRY_VERIFY_WITH_TIMEOUT(libraryHolds(QStringLiteral("watched"), episode), kStepMs);
+        m_watched.append(episode);
+        // Watched through: no resume entry is left for it.
+        QCOMPARE(resumePosition(dataDirectory(), episode), 0);
+
+        // The countdown runs out; the next episode starts from its beginning.
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->player.item().value(QStringLiteral("id")) == next.value(QStringLiteral("id")),
+                                 kStepMs);
+        QVERIFY(pictureOf(next));
+        QVERIFY(!Viewer::shown(playerOverlay(), QStringLiteral("playerNextEpisodeCard")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->player.positionMs() >= 2000, kPlayMs);
+        QVERIFY(closePlayer());
+        rememberResume(next);
+        QVERIFY(nothingStoredIsLost());
+        // The series dialog closed when the episode started.
+        QVERIFY(Viewer::shownWithPrefix(window(), QStringLiteral("episode-")).isEmpty());
+    }
+
+    // A channel, then the next one with the player's own button, which the
+    // viewer marks a favourite from the player.
+    void switchLiveChannels()
+    {
+        QVERIFY(clickWhenReady(QStringLiteral("nav-live")));
+        QTRY_VERIFY(cards(QStringLiteral("live")).size() >= 2);
+        const QVariantMap channel = mediaOf(cards(QStringLiteral("live")).first());
+        QVERIFY(clickWhenReady(cards(QStringLiteral("live")).first()->objectName()));
+        QVERIFY(pictureOf(channel));
+        QVERIFY(m_app->player.live());
+        QVERIFY(!Viewer::item(playerOverlay(), QStringLiteral("playerTimeline"))->isVisible());
+
+        QVERIFY(clickPlayerControl(QStringLiteral("playerNextChannelAction")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->player.item().value(QStringLiteral("id")) != channel.value(QStringLiteral("id")),
+                                 kStepMs);
+        const QVariantMap other = m_app->player.item();
+        QVERIFY(pictureOf(other));
+        QCOMPARE(Viewer::text(Viewer::item(playerOverlay(), QStringLiteral("playerTitle"))),
+                 other.value(QStringLiteral("title")).toString());
+        // The viewer keeps this one: the heart of the player's header.
+        QVERIFY(!m_app->repository.isFavorite(other));
+        QVERIFY(clickPlayerControl(QStringLiteral("playerFavoriteAction")));
+        QTRY_VERIFY_WITH_TIMEOUT(libraryHolds(QStringLiteral("favorites"), other), kStepMs);
+        QTRY_COMPARE(Viewer::item(playerOverlay(), QStringLiteral("playerFavoriteAction"))->property("favorite").toBool(), true);
+        m_favourites.append(other);
+        QVERIFY(closePlayer());
+        QVERIFY(nothingStoredIsLost());
+    }
+
+    // The provider session ends a few seconds into a movie. The viewing
+    // access is revoked, which closes the player; the main window says there
+    // is no viewing access. Once the service extends it again, the viewer
+    // refreshes the package and is back in the library.
+    void theAccessEndsWhilePlaying()
+    {
+        QVERIFY(clickWhenReady(QStringLiteral("nav-movies")));
+        QTRY_VERIFY(!cards(QStringLiteral("movie")).isEmpty());
+        const QVariantMap movie = mediaOf(cards(QStringLiteral("movie")).first());
+        const qint64 lifetime = m_service.call([](FakeService &service) {
+            return std::exchange(service.data().providerSessionLifetimeMs, kShortAccessMs);
+        });
+        QSignalSpy revoked(&m_app->repository, &DesktopRepository::accessRevoked);
+        QVERIFY(clickWhenReady(cards(QStringLiteral("movie")).first()->objectName()));
+        QVERIFY(pictureOf(movie));
+        const qint64 endsAt = m_app->repository.expiresAt();
+        QVERIFY(endsAt > 0 && endsAt - QDateTime::currentMSecsSinceEpoch() <= kShortAccessMs);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!revoked.isEmpty(), kPlayMs);
+        QVERIFY(QDateTime::currentMSecsSinceEpoch() >= endsAt);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->player.active() && !playerWindow()->isVisible(), kStepMs);
+        QVERIFY(backToTheMainWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(Viewer::shown(window(), QStringLiteral("expiredAccessPage")), kStepMs);
+        QCOMPARE(Viewer::text(Viewer::shown(window(), QStringLiteral("expiredMessage"))),
+                 QStringLiteral("Aktif izleme erişimin bulunmuyor."));
+        QVERIFY(nothingStoredIsLost());
+
+        m_service.call([&](FakeService &service) { service.data().providerSessionLifetimeMs = lifetime; });
+        QVERIFY(clickWhenReady(QStringLiteral("expiredRefresh")));
+        QTRY_VERIFY_WITH_TIMEOUT(Viewer::shown(window(), QStringLiteral("library")), kStepMs);
+        QVERIFY(!Viewer::shown(window(), QStringLiteral("expiredAccessPage")));
+        QVERIFY(clickWhenReady(QStringLiteral("nav-movies")));
+        QTRY_VERIFY_WITH_TIMEOUT(!cards(QStringLiteral("movie")).isEmpty(), kStepMs);
+        QVERIFY(nothingStoredIsLost());
+    }
+
     void theAccountPageAndSignOut()
     {
         QVERIFY(clickWhenReady(QStringLiteral("nav-account")));
@@ -282,9 +495,9 @@ private slots:
         QVERIFY(clickWhenReady(QStringLiteral("confirmLogout")));
         QTRY_VERIFY_WITH_TIMEOUT(Viewer::shown(window(), QStringLiteral("pairingQrImage")), kStepMs);
         QVERIFY(!Viewer::shown(window(), QStringLiteral("library")));
-        // What the viewer kept is still the service's.
-        for (const QVariantMap &favourite : std::as_const(m_favourites))
-            QVERIFY(libraryHolds(QStringLiteral("favorites"), favourite));
+        // What the viewer kept is still the service's, and the places are
+        // still in progress.json.
+        QVERIFY(nothingStoredIsLost());
     }
 
     // A new start on the same data: the sign-in is asked for again (the
@@ -363,14 +576,16 @@ private slots:
     }
 
 private:
-    // Waits until the viewer can press the named item, then presses it.
-    bool clickWhenReady(const QString &name, int timeoutMs = kStepMs)
+    // Waits until the viewer can press the named item of the window (the
+    // main one unless named), then presses it.
+    bool clickWhenReady(const QString &name, QQuickWindow *in = nullptr)
     {
-        if (!QTest::qWaitFor([&] { return Viewer::obstacle(window(), name).isEmpty(); }, timeoutMs)) {
-            qWarning("%s", qPrintable(Viewer::obstacle(window(), name)));
+        const auto target = [&] { return in ? in : window(); };
+        if (!QTest::qWaitFor([&] { return Viewer::obstacle(target(), name).isEmpty(); }, kStepMs)) {
+            qWarning("%s", qPrintable(Viewer::obstacle(target(), name)));
             return false;
         }
-        return Viewer::click(Viewer::shown(window(), name));
+        return Viewer::click(Viewer::shown(target(), name));
     }
 
     // The shown cards of the page's grid for that kind, shelves left out.
@@ -393,10 +608,130 @@ private:
         return nullptr;
     }
 
-    // Whether a shown text item reads exactly so.
-    bool textShown(const QString &text) const
+    // Whether a shown text item of the main window reads exactly so.
+    bool textShown(const QString &text) const { return textShownIn(window(), text); }
+
+    QQuickWindow *windowNamed(const QString &name) const
     {
-        const QList<QQuickItem *> all = Viewer::shownWithPrefix(window(), QString());
+        const QWindowList windows = QGuiApplication::allWindows();
+        for (QWindow *each : windows) {
+            if (each->objectName() == name)
+                return qobject_cast<QQuickWindow *>(each);
+        }
+        return nullptr;
+    }
+
+    // The player's video window, and the overlay above it with every control.
+    QQuickWindow *playerWindow() const { return windowNamed(QStringLiteral("playerWindow")); }
+    QQuickWindow *playerOverlay() const { return windowNamed(QStringLiteral("playerOverlay")); }
+
+    // The player shows the item's picture and plays.
+    bool pictureOf(const QVariantMap &item)
+    {
+        const DesktopPlayer &player = m_app->player;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                return player.active() && player.hasVideoFrame() && player.playing()
+                    && player.item().value(QStringLiteral("id")) == item.value(QStringLiteral("id"))
+                    && playerOverlay() && playerOverlay()->isVisible();
+            },
+            kPlayMs);
+        if (!shown)
+            qWarning("no picture of %s: %s", qPrintable(item.value(QStringLiteral("title")).toString()),
+                     qPrintable(player.error()));
+        return shown;
+    }
+
+    // The pointer moves over the video, so the controls show, and presses one.
+    bool clickPlayerControl(const QString &name)
+    {
+        QQuickWindow *overlay = playerOverlay();
+        if (!overlay)
+            return false;
+        QTest::mouseMove(overlay, QPoint(overlay->width() / 2, overlay->height() / 3));
+        QTest::mouseMove(overlay, QPoint(overlay->width() / 2 + 5, overlay->height() / 3));
+        return clickWhenReady(name, overlay);
+    }
+
+    // Escape steps back one level at a time (the controls, full screen)
+    // until the player closes.
+    bool closePlayer()
+    {
+        const DesktopPlayer &player = m_app->player;
+        for (int press = 0; press < 6 && player.active(); ++press) {
+            QQuickWindow *overlay = playerOverlay();
+            const auto state = [&] {
+                return std::make_tuple(overlay->property("chromeVisible").toBool(), player.fullScreen(), player.active());
+            };
+            const auto before = state();
+            Viewer::press(overlay, Qt::Key_Escape);
+            if (!QTest::qWaitFor([&] { return state() != before; }, 5000))
+                qWarning("Escape changed nothing");
+        }
+        return QTest::qWaitFor([&] { return !player.active() && !playerWindow()->isVisible(); }, kStepMs)
+            && backToTheMainWindow();
+    }
+
+    // A window manager gives the focus back to the main window when the
+    // player's windows go; without one the test does. (The QR pairing only
+    // runs while the application is active.)
+    bool backToTheMainWindow()
+    {
+        window()->requestActivate();
+        return QTest::qWaitFor([&] { return window()->isActive(); }, kStepMs);
+    }
+
+    QString dataDirectory() const { return m_app->repository.dataDirectory(); }
+
+    // Its resume position as it is now in progress.json.
+    void rememberResume(const QVariantMap &item)
+    {
+        const qint64 position = resumePosition(dataDirectory(), item);
+        QVERIFY2(position > 0, qPrintable(item.value(QStringLiteral("title")).toString()));
+        m_resumes.insert(progressKey(item), {item, position});
+    }
+
+    // Every favourite and watched mark the viewer made is in the service's
+    // library, and every resume position is in progress.json (a later
+    // play may only have moved it on).
+    bool nothingStoredIsLost()
+    {
+        for (const QVariantMap &favourite : std::as_const(m_favourites)) {
+            if (!libraryHolds(QStringLiteral("favorites"), favourite)) {
+                qWarning("favourite lost: %s", qPrintable(favourite.value(QStringLiteral("title")).toString()));
+                return false;
+            }
+        }
+        for (const QVariantMap &watched : std::as_const(m_watched)) {
+            if (!libraryHolds(QStringLiteral("watched"), watched)) {
+                qWarning("watched mark lost: %s", qPrintable(watched.value(QStringLiteral("title")).toString()));
+                return false;
+            }
+        }
+        for (const Resume &resume : std::as_const(m_resumes)) {
+            const qint64 stored = resumePosition(dataDirectory(), resume.item);
+            if (stored < resume.position) {
+                qWarning("resume position of %s: %lld, was %lld",
+                         qPrintable(resume.item.value(QStringLiteral("title")).toString()), stored, resume.position);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    int streamRequests(const QString &prefix)
+    {
+        return m_service.call([&](FakeService &service) {
+            const QList<RecordedRequest> requests = service.server().requests();
+            return int(std::count_if(requests.cbegin(), requests.cend(), [&](const RecordedRequest &request) {
+                return request.target.startsWith(prefix.toUtf8());
+            }));
+        });
+    }
+
+    bool textShownIn(QQuickWindow *in, const QString &text) const
+    {
+        const QList<QQuickItem *> all = Viewer::shownWithPrefix(in, QString());
         return std::any_of(all.cbegin(), all.cend(), [&](const QQuickItem *item) {
             return item->inherits("QQuickText") && Viewer::text(item) == text;
         });
@@ -453,6 +788,13 @@ private:
     QString m_accessToken;
     QString m_refreshToken;
     QList<QVariantMap> m_favourites; // marked by the viewer on the way
+    QList<QVariantMap> m_watched;    // watched to their end
+    struct Resume
+    {
+        QVariantMap item;
+        qint64 position = 0;
+    };
+    QHash<QString, Resume> m_resumes; // by progress key: the position last seen in progress.json
 };
 
 int main(int argc, char **argv)

@@ -43,6 +43,23 @@ bool makeSolidClip(const QString &path, const QString &colour, int seconds, QStr
     return ok;
 }
 
+bool makeTransportStreamClip(const QString &path, const QString &colour, int seconds, QString *error)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
+                  QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                  QStringLiteral("color=c=%1:s=320x240:r=25:d=%2").arg(colour).arg(seconds), QStringLiteral("-c:v"),
+                  QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-g"),
+                  QStringLiteral("25"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-f"),
+                  QStringLiteral("mpegts"), path});
+    const bool ok = ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit
+        && ffmpeg.exitCode() == 0 && QFileInfo(path).size() > 0;
+    if (!ok && error)
+        *error = QString::fromLocal8Bit(ffmpeg.readAllStandardError());
+    return ok;
+}
+
 namespace {
 
 class FileServerWorker : public QObject

@@ -16,6 +16,9 @@ class NativeVideoSurface;
 // Makes a short MP4 clip of one solid colour (with a quiet sine track) with
 // ffmpeg; "+faststart" puts the index first so playback starts from the head.
 bool makeSolidClip(const QString &path, const QString &colour, int seconds, QString *error = nullptr);
+// The same picture as a short MPEG-TS clip without sound, as the source of a
+// live channel that a server repeats without end.
+bool makeTransportStreamClip(const QString &path, const QString &colour, int seconds, QString *error = nullptr);
 
 // Serves the files of one folder on 127.0.0.1 over HTTP/1.1 with byte ranges,
 // from a thread of its own, so a busy or blocked GUI thread does not hold up
