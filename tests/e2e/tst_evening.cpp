@@ -1,3 +1,4 @@
+#include "keptbyviewer.h"
 #include "outputcapture.h"
 #include "viewer.h"
 
@@ -13,7 +14,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -254,9 +254,9 @@ private slots:
         QTRY_COMPARE(Viewer::text(Viewer::shown(window(), QStringLiteral("detailTitle"))),
                      movie.value(QStringLiteral("title")).toString());
         QVERIFY(clickWhenReady(QStringLiteral("detailFavorite")));
-        QTRY_VERIFY_WITH_TIMEOUT(libraryHolds(QStringLiteral("favorites"), movie), kStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(libraryHolds(m_service, QStringLiteral("favorites"), movie), kStepMs);
         QTRY_COMPARE(Viewer::text(Viewer::shown(window(), QStringLiteral("detailFavorite"))), QStringLiteral("Listemde"));
-        m_favourites.append(movie);
+        m_kept.addFavourite(movie);
         QVERIFY(clickWhenReady(QStringLiteral("detailClose")));
         QTRY_VERIFY(!Viewer::shown(window(), QStringLiteral("detailTitle")));
         // The card wears the heart now.
@@ -302,7 +302,7 @@ private slots:
         QVERIFY(closePlayer());
         const qint64 saved = resumePosition(dataDirectory(), movie);
         QVERIFY2(saved >= 7000 && saved < 20000, qPrintable(QString::number(saved)));
-        m_resumes.insert(progressKey(movie), {movie, saved});
+        QVERIFY(m_kept.addResume(dataDirectory(), movie));
 
         QVERIFY(clickWhenReady(card));
         QVERIFY(pictureOf(movie));
@@ -312,7 +312,7 @@ private slots:
         QVERIFY(m_app->player.positionMs() < saved + 10000);
         QVERIFY(Viewer::text(Viewer::item(playerOverlay(), QStringLiteral("playerElapsed"))) != QStringLiteral("0:00"));
         QVERIFY(closePlayer());
-        rememberResume(movie);
+        QVERIFY(m_kept.addResume(dataDirectory(), movie));
         QVERIFY(nothingStoredIsLost());
     }
 
@@ -349,7 +349,7 @@ private slots:
         QVERIFY(!Viewer::shown(playerOverlay(), QStringLiteral("playerErrorPanel")));
         QCOMPARE(m_service.call([](FakeService &service) { return service.data().streamsToStall; }), 0);
         QVERIFY(closePlayer());
-        rememberResume(movie);
+        QVERIFY(m_kept.addResume(dataDirectory(), movie));
         QVERIFY(nothingStoredIsLost());
     }
 
@@ -400,8 +400,8 @@ private slots:
                     .endsWith(QStringLiteral(" sn içinde sonraki bölüm")));
         QCOMPARE(Viewer::text(Viewer::shown(playerOverlay(), QStringLiteral("playerNextTitle"))),
                  next.value(QStringLiteral("title")).toString());
-        QTRY_VERIFY_WITH_TIMEOUT(libraryHolds(QStringLiteral("watched"), episode), kStepMs);
-        m_watched.append(episode);
+        QTRY_VERIFY_WITH_TIMEOUT(libraryHolds(m_service, QStringLiteral("watched"), episode), kStepMs);
+        m_kept.addWatched(episode);
         // Watched through: no resume entry is left for it.
         QCOMPARE(resumePosition(dataDirectory(), episode), 0);
 
@@ -412,7 +412,7 @@ private slots:
         QVERIFY(!Viewer::shown(playerOverlay(), QStringLiteral("playerNextEpisodeCard")));
         QTRY_VERIFY_WITH_TIMEOUT(m_app->player.positionMs() >= 2000, kPlayMs);
         QVERIFY(closePlayer());
-        rememberResume(next);
+        QVERIFY(m_kept.addResume(dataDirectory(), next));
         QVERIFY(nothingStoredIsLost());
         // The series dialog closed when the episode started.
         QVERIFY(Viewer::shownWithPrefix(window(), QStringLiteral("episode-")).isEmpty());
@@ -440,9 +440,9 @@ private slots:
         // The viewer keeps this one: the heart of the player's header.
         QVERIFY(!m_app->repository.isFavorite(other));
         QVERIFY(clickPlayerControl(QStringLiteral("playerFavoriteAction")));
-        QTRY_VERIFY_WITH_TIMEOUT(libraryHolds(QStringLiteral("favorites"), other), kStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(libraryHolds(m_service, QStringLiteral("favorites"), other), kStepMs);
         QTRY_COMPARE(Viewer::item(playerOverlay(), QStringLiteral("playerFavoriteAction"))->property("favorite").toBool(), true);
-        m_favourites.append(other);
+        m_kept.addFavourite(other);
         QVERIFY(closePlayer());
         QVERIFY(nothingStoredIsLost());
     }
@@ -522,7 +522,7 @@ private slots:
         QCOMPARE(this->catalogueCalls(), catalogueCalls);
         // The favourites came back with the library.
         QVERIFY(clickWhenReady(QStringLiteral("nav-favorites")));
-        for (const QVariantMap &favourite : std::as_const(m_favourites)) {
+        for (const QVariantMap &favourite : m_kept.favourites()) {
             QTRY_VERIFY(Viewer::shown(window(), QStringLiteral("inspect-%1-%2").arg(favourite.value(QStringLiteral("kind")).toString(),
                                                                                    favourite.value(QStringLiteral("id")).toString())));
         }
@@ -683,40 +683,14 @@ private:
 
     QString dataDirectory() const { return m_app->repository.dataDirectory(); }
 
-    // Its resume position as it is now in progress.json.
-    void rememberResume(const QVariantMap &item)
-    {
-        const qint64 position = resumePosition(dataDirectory(), item);
-        QVERIFY2(position > 0, qPrintable(item.value(QStringLiteral("title")).toString()));
-        m_resumes.insert(progressKey(item), {item, position});
-    }
-
-    // Every favourite and watched mark the viewer made is in the service's
-    // library, and every resume position is in progress.json (a later
-    // play may only have moved it on).
+    // Every favourite, watched mark and resume position the viewer made is
+    // still where it was kept.
     bool nothingStoredIsLost()
     {
-        for (const QVariantMap &favourite : std::as_const(m_favourites)) {
-            if (!libraryHolds(QStringLiteral("favorites"), favourite)) {
-                qWarning("favourite lost: %s", qPrintable(favourite.value(QStringLiteral("title")).toString()));
-                return false;
-            }
-        }
-        for (const QVariantMap &watched : std::as_const(m_watched)) {
-            if (!libraryHolds(QStringLiteral("watched"), watched)) {
-                qWarning("watched mark lost: %s", qPrintable(watched.value(QStringLiteral("title")).toString()));
-                return false;
-            }
-        }
-        for (const Resume &resume : std::as_const(m_resumes)) {
-            const qint64 stored = resumePosition(dataDirectory(), resume.item);
-            if (stored < resume.position) {
-                qWarning("resume position of %s: %lld, was %lld",
-                         qPrintable(resume.item.value(QStringLiteral("title")).toString()), stored, resume.position);
-                return false;
-            }
-        }
-        return true;
+        const QString lost = m_kept.lost(m_service, dataDirectory());
+        if (!lost.isEmpty())
+            qWarning("lost: %s", qPrintable(lost));
+        return lost.isEmpty();
     }
 
     int streamRequests(const QString &prefix)
@@ -750,18 +724,6 @@ private:
         return calls;
     }
 
-    // Whether the service's personal library lists the item under "favorites" or "watched".
-    bool libraryHolds(const QString &list, const QVariantMap &item)
-    {
-        const QJsonArray references = m_service.call([&](FakeService &service) {
-            return list == QLatin1String("favorites") ? service.data().libraryFavorites : service.data().libraryWatched;
-        });
-        return std::any_of(references.begin(), references.end(), [&](const QJsonValue &reference) {
-            return reference[QStringLiteral("id")].toString() == item.value(QStringLiteral("id")).toString()
-                && reference[QStringLiteral("kind")].toString() == item.value(QStringLiteral("kind")).toString();
-        });
-    }
-
     bool startApplication()
     {
         RepositoryOptions options = defaultRepositoryOptions();
@@ -787,14 +749,7 @@ private:
     QString m_password;
     QString m_accessToken;
     QString m_refreshToken;
-    QList<QVariantMap> m_favourites; // marked by the viewer on the way
-    QList<QVariantMap> m_watched;    // watched to their end
-    struct Resume
-    {
-        QVariantMap item;
-        qint64 position = 0;
-    };
-    QHash<QString, Resume> m_resumes; // by progress key: the position last seen in progress.json
+    KeptByTheViewer m_kept; // what the viewer marked and watched on the way
 };
 
 int main(int argc, char **argv)
