@@ -27,10 +27,11 @@
 #include "scalecatalogue.h"
 #include "store/localfiles.h"
 #include "store/metadatacache.h"
-#include "support/fakeservice.h"
 #include "support/repositoryprobe.h"
 #include "tools/demo/democatalogue.h"
 #include "bench/benchsupport.h"
+#include "bench/support/benchsession.h"
+#include "bench/support/serviceprocess.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -60,8 +61,6 @@
 namespace {
 
 const QStringList kinds{QStringLiteral("movie"), QStringLiteral("series"), QStringLiteral("live")};
-constexpr int excludedChannels = 1000;
-constexpr int firstLiveId = 900000; // both shapes number live rows from here
 // Repetitions inside a normalising child; ZENVARO_BENCH_REPETITIONS=1 makes
 // one pass, for a run under callgrind.
 const int innerRepetitions = std::max(1, qEnvironmentVariableIntValue("ZENVARO_BENCH_REPETITIONS") > 0
@@ -91,14 +90,6 @@ double msSince(const QElapsedTimer &timer)
 void report(const char *name, double value)
 {
     out << "figure " << name << " " << Qt::fixed << qSetRealNumberPrecision(3) << value << "\n";
-}
-
-QSet<QString> excludedLiveIds()
-{
-    QSet<QString> ids;
-    for (int i = 0; i < excludedChannels; ++i)
-        ids.insert(QString::number(firstLiveId + 20 * i));
-    return ids;
 }
 
 struct ProviderBytes
@@ -139,7 +130,7 @@ ParsedLists parseAll(const ProviderBytes &bytes)
 int childNormalise(const QString &dataDir)
 {
     const ProviderBytes bytes = readProviderBytes(dataDir);
-    const QSet<QString> excluded = excludedLiveIds();
+    const QSet<QString> excluded = benchExcludedLiveIds();
     const QString scope = QStringLiteral("bench:1");
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     std::vector<double> parses, boundedParses, rows, rowsAlone, envelopes;
@@ -198,7 +189,7 @@ int childNormalise(const QString &dataDir)
 // normalised at once on the global pool, as three provider loads do.
 int childTogether(const QString &dataDir)
 {
-    const QSet<QString> excluded = excludedLiveIds();
+    const QSet<QString> excluded = benchExcludedLiveIds();
     const QString scope = QStringLiteral("bench:1");
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     ParsedLists parsed;
@@ -245,26 +236,12 @@ int childLoad(const QUrl &base, bool writable)
             blocker.write("not a folder");
     }
 
-    FakeService service; // not listening: only its account and session texts
-    service.data().providerOrigin = base.toString();
-    QJsonArray excluded;
-    for (int i = 0; i < excludedChannels; ++i)
-        excluded.append(firstLiveId + 20 * i);
-    service.data().livePolicy = {{QStringLiteral("revision"), QString(64, QLatin1Char('c'))},
-                                 {QStringLiteral("excludedIds"), excluded}};
-
-    RepositoryOptions options;
-    options.apiBaseUrl = base;
-    options.allowLocalApi = true;
-    options.dataDirectory = dataDir;
-    DesktopRepository repository(options);
-    auto &d = RepositoryTestProbe::of(repository);
-    d.accountRefreshTimer.stop();
-    d.session = parseSessionRecord(service.sessionObject());
-    if (!d.applyProviderSession(service.providerSessionObject())) {
+    const auto repository = signedInRepository(base, dataDir, benchSession(base));
+    if (!repository) {
         std::fprintf(stderr, "bench_catalog_scale: the provider session was refused\n");
         return 1;
     }
+    auto &d = RepositoryTestProbe::of(*repository);
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     const qint64 residentBefore = statusKiB("VmRSS:");
@@ -484,25 +461,12 @@ void measureLoad(const Shape &shape, int runs)
 {
     const int cores = affinityCores();
     // The service gets cores of its own when there are some beside the eight.
-    QProcess service;
-    QStringList arguments{QStringLiteral(ZENVARO_FAKE_SERVICE_PROGRAM), QStringLiteral("--print-base"),
-                          QStringLiteral("--data"), shape.dataDir};
-    if (cores > 8)
-        arguments = QStringList{QStringLiteral("-c"), QStringLiteral("8-%1").arg(cores - 1)} + arguments;
-    service.setProgram(cores > 8 ? QStringLiteral("taskset") : arguments.takeFirst());
-    service.setArguments(arguments);
-    service.start();
-    if (!service.waitForStarted(10000)) {
+    ServiceProcess service;
+    if (!service.start(shape.dataDir, {}, cores > 8 ? QStringLiteral("8-%1").arg(cores - 1) : QString())) {
         out << "  the fake service did not start\n";
         return;
     }
-    while (!service.canReadLine()) {
-        if (!service.waitForReadyRead(15000)) {
-            out << "  the fake service did not print its address\n";
-            return;
-        }
-    }
-    const QString base = QString::fromUtf8(service.readLine().trimmed());
+    const QString base = service.base().toString();
     const Config eight{QStringLiteral("8 cores"), QStringLiteral("0-7")};
     Figures bare, written;
     bool ok = true;
@@ -510,8 +474,6 @@ void measureLoad(const Shape &shape, int runs)
         ok = runChild(eight, {QStringLiteral("load"), base, QStringLiteral("0")}, bare)
             && runChild(eight, {QStringLiteral("load"), base, QStringLiteral("1")}, written);
     }
-    service.terminate();
-    service.waitForFinished(10000);
     if (!ok) {
         out << "  a load run failed\n";
         return;
