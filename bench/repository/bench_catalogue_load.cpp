@@ -59,25 +59,6 @@ void drainPool()
     QCoreApplication::processEvents();
 }
 
-qsizetype loadedRows(DesktopRepository::Private &d)
-{
-    qsizetype rows = 0;
-    for (const QString &kind : kinds)
-        rows += d.catalogRows.value(kind).size();
-    return rows;
-}
-
-// All three kinds installed, nothing loading and the home page built from them.
-bool homeComplete(DesktopRepository &repository)
-{
-    auto &d = RepositoryTestProbe::of(repository);
-    for (const QString &kind : kinds) {
-        if (!d.catalogRows.contains(kind))
-            return false;
-    }
-    return !repository.busy() && repository.rowCount() == loadedRows(d) && repository.rowCount() > 0;
-}
-
 
 // Resets the process's peak resident size (VmHWM) to what it holds now.
 void resetPeakResident()

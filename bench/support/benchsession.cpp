@@ -47,3 +47,15 @@ std::unique_ptr<DesktopRepository> signedInRepository(const QUrl &apiBase, const
         return nullptr;
     return repository;
 }
+
+bool homeComplete(DesktopRepository &repository)
+{
+    auto &d = RepositoryTestProbe::of(repository);
+    qsizetype rows = 0;
+    for (const QString &kind : {QStringLiteral("movie"), QStringLiteral("series"), QStringLiteral("live")}) {
+        if (!d.catalogRows.contains(kind))
+            return false;
+        rows += d.catalogRows.value(kind).size();
+    }
+    return !repository.busy() && repository.rowCount() == rows && rows > 0;
+}

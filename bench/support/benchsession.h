@@ -32,3 +32,7 @@ BenchSession benchSession(const QUrl &providerBase);
 // none falls into a figure. Null when the provider session is refused.
 std::unique_ptr<DesktopRepository> signedInRepository(const QUrl &apiBase, const QString &dataDir,
                                                       const BenchSession &session);
+
+// All three kinds installed, nothing loading and the page built from every
+// row: on the home page, the whole catalogue is in it.
+bool homeComplete(DesktopRepository &repository);

@@ -1,5 +1,7 @@
 #include "bench/support/serviceprocess.h"
 
+#include "bench/support/childruns.h"
+
 #include <QFile>
 #include <QUrlQuery>
 
@@ -17,9 +19,7 @@ bool ServiceProcess::start(const QString &dataDir, const QStringList &options, c
         return false;
     QStringList command{QStringLiteral(ZENVARO_FAKE_SERVICE_PROGRAM), QStringLiteral("--print-base"),
                         QStringLiteral("--verbose"), QStringLiteral("--data"), dataDir};
-    command << options;
-    if (!cpus.isEmpty())
-        command = QStringList{QStringLiteral("taskset"), QStringLiteral("-c"), cpus} + command;
+    command = pinnedCommand(command + options, cpus);
     m_process.setProgram(command.takeFirst());
     m_process.setArguments(command);
     m_process.setStandardErrorFile(m_logFolder.filePath(QStringLiteral("service.log")));
