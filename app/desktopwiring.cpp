@@ -68,7 +68,13 @@ void installDesktop(QQmlApplicationEngine &engine, DesktopRepository &repository
 {
     registerDesktopResources();
     QImageReader::setAllocationLimit(48);
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // The style can only be chosen before the first QML that imports the
+    // controls is loaded, so once per process: a second start reuses it.
+    static const bool styleChosen = [] {
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        return true;
+    }();
+    Q_UNUSED(styleChosen);
     static ArtworkFactory artworkFactory;
     engine.setNetworkAccessManagerFactory(&artworkFactory);
     registerNativeVideoSurface();

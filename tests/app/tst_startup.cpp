@@ -13,6 +13,8 @@
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQuickStyle>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 #include <QWindow>
@@ -96,6 +98,22 @@ private slots:
         // No stored session: the queued restore ends bootstrapping at once.
         QTRY_VERIFY(!desktop->repository.bootstrapping());
         QVERIFY(!desktop->repository.authenticated());
+    }
+
+    // The application can start again in the same process (the tests do):
+    // the style chosen at the first start stays, without a complaint.
+    void aSecondStartKeepsTheStyle()
+    {
+        TempDataDir dir;
+        QVERIFY(dir.write(QStringLiteral("Root.qml"), QByteArray("import QtQuick\nimport QtQuick.Controls\nButton {}\n")));
+        const QUrl root = QUrl::fromLocalFile(dir.filePath(QStringLiteral("Root.qml")));
+        auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("QQuickStyle")));
+        for (int start = 0; start < 2; ++start) {
+            const std::unique_ptr<DesktopApplication> desktop = startDesktop(*app, optionsWithDataIn(dir), root);
+            QVERIFY(desktop);
+            QCOMPARE(QQuickStyle::name(), QStringLiteral("Basic"));
+        }
     }
 
     void contextPropertiesAndFocusWindow()

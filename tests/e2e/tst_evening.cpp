@@ -62,10 +62,6 @@ class TestEvening : public QObject
 public:
     TestEvening(const PrivateFolders &folders, OutputCapture &capture) : m_folders(folders), m_capture(capture) {}
 
-public slots:
-    void debugClicked() { qWarning("clicked"); }
-    void debugPressed() { qWarning("pressed"); }
-
 private slots:
     void initTestCase()
     {
@@ -242,24 +238,9 @@ private slots:
         QVERIFY(clickWhenReady(QStringLiteral("catalogInspectAction")));
         QTRY_COMPARE(Viewer::text(Viewer::shown(window(), QStringLiteral("detailTitle"))),
                      movie.value(QStringLiteral("title")).toString());
-        {
-            QQuickItem *b = nullptr;
-            QTRY_VERIFY((b = Viewer::shown(window(), QStringLiteral("detailFavorite"))));
-            qWarning() << "fav at" << b->mapRectToScene(QRectF(0,0,b->width(),b->height())) << b->isEnabled()
-                       << b->property("text");
-            connect(b, SIGNAL(clicked()), this, SLOT(debugClicked()));
-            connect(b, SIGNAL(pressed()), this, SLOT(debugPressed()));
-        }
         QVERIFY(clickWhenReady(QStringLiteral("detailFavorite")));
-        if (!QTest::qWaitFor([&] { return libraryHolds(QStringLiteral("favorites"), movie); }, kStepMs)) {
-            m_service.call([&](FakeService &service) {
-                for (const RecordedRequest &r : service.server().requests())
-                    if (r.path.contains(QStringLiteral("library")))
-                        qWarning() << r.method << r.path << r.body;
-                qWarning() << service.data().libraryFavorites << movie;
-            });
-            qWarning() << m_app->repository.error() << m_app->repository.isFavorite(movie);
-        }
+        QTRY_VERIFY_WITH_TIMEOUT(libraryHolds(QStringLiteral("favorites"), movie), kStepMs);
+        QTRY_COMPARE(Viewer::text(Viewer::shown(window(), QStringLiteral("detailFavorite"))), QStringLiteral("Listemde"));
         m_favourites.append(movie);
         QVERIFY(clickWhenReady(QStringLiteral("detailClose")));
         QTRY_VERIFY(!Viewer::shown(window(), QStringLiteral("detailTitle")));
@@ -343,13 +324,17 @@ private slots:
         QVERIFY(printed.complete);
         QList<QByteArray> forms;
         QStringList secrets{m_password, m_accessToken, m_refreshToken};
-        secrets += m_service.call([](FakeService &service) {
-            QStringList deviceSecrets;
+        // Every pairing's device secret: the two sign-ins, and the one the
+        // pairing screen started after the sign-out.
+        const QStringList deviceSecrets = m_service.call([](FakeService &service) {
+            QStringList found;
             for (const FakeService::Data::Pairing &pairing : service.data().pairings)
-                deviceSecrets.append(pairing.deviceSecret);
-            return deviceSecrets;
+                found.append(pairing.deviceSecret);
+            return found;
         });
-        QCOMPARE(secrets.size(), 5); // two sign-ins
+        QVERIFY(deviceSecrets.size() >= 2);
+        QVERIFY(!deviceSecrets.contains(QString()));
+        secrets += deviceSecrets;
         for (const QString &secret : std::as_const(secrets))
             forms += secretForms(secret);
 

@@ -1,6 +1,7 @@
 #include "viewer.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -31,6 +32,23 @@ void collect(QQuickItem *root, const QString &prefix, QList<QQuickItem *> &found
     const QList<QQuickItem *> children = root->childItems();
     for (QQuickItem *child : children)
         collect(child, prefix, found);
+}
+
+QRectF sceneRectOf(const QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+// Whether the window rendered a frame within the timeout after being asked
+// to. The frame may be swapped on the render thread: the flag is set on this
+// one.
+bool renderedAFrame(QQuickWindow *window, int timeoutMs)
+{
+    bool swapped = false;
+    QObject guard;
+    QObject::connect(window, &QQuickWindow::frameSwapped, &guard, [&swapped] { swapped = true; }, Qt::QueuedConnection);
+    window->update();
+    return QTest::qWaitFor([&] { return swapped; }, timeoutMs);
 }
 
 QPoint centreOf(const QQuickItem *item)
@@ -98,9 +116,25 @@ QString text(const QQuickItem *item, const char *property)
     return item ? item->property(property).toString() : QString();
 }
 
+bool settle(QQuickItem *item)
+{
+    const QPointer<QQuickItem> guarded(item);
+    // Layouts and popups place their items when the frame is prepared, so an
+    // item that has just appeared may still move.
+    for (int frame = 0; frame < 20 && guarded && guarded->window(); ++frame) {
+        const QRectF before = sceneRectOf(guarded);
+        if (!renderedAFrame(guarded->window(), 5000) || !guarded)
+            return false;
+        if (sceneRectOf(guarded) == before)
+            return true;
+    }
+    return false;
+}
+
 bool click(QQuickItem *item, Qt::MouseButton button)
 {
-    if (!isShown(item) || !item->isEnabled())
+    const QPointer<QQuickItem> guarded(item);
+    if (!settle(item) || !guarded || !isShown(item) || !item->isEnabled())
         return false;
     QQuickWindow *window = item->window();
     const QPoint at = centreOf(item);

@@ -28,7 +28,11 @@ QString text(const QQuickItem *item, const char *property = "text");
 // window, disabled), for failure messages; empty when it can.
 QString obstacle(QQuickWindow *window, const QString &name);
 
-// A click at the item's centre; it must be shown and enabled.
+// Waits until the item keeps its place over a rendered frame; false when it
+// does not settle.
+bool settle(QQuickItem *item);
+// A click at the item's centre once it has settled; it must be shown and
+// enabled.
 bool click(QQuickItem *item, Qt::MouseButton button = Qt::LeftButton);
 // Turns the mouse wheel over the scrolling view that holds the item until
 // the item is wholly inside the view; false when it never gets there.
