@@ -27,10 +27,12 @@
 #include "scalecatalogue.h"
 #include "store/localfiles.h"
 #include "store/metadatacache.h"
-#include "support/fakeservice.h"
 #include "support/repositoryprobe.h"
 #include "tools/demo/democatalogue.h"
 #include "bench/benchsupport.h"
+#include "bench/support/benchsession.h"
+#include "bench/support/childruns.h"
+#include "bench/support/serviceprocess.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -60,8 +62,6 @@
 namespace {
 
 const QStringList kinds{QStringLiteral("movie"), QStringLiteral("series"), QStringLiteral("live")};
-constexpr int excludedChannels = 1000;
-constexpr int firstLiveId = 900000; // both shapes number live rows from here
 // Repetitions inside a normalising child; ZENVARO_BENCH_REPETITIONS=1 makes
 // one pass, for a run under callgrind.
 const int innerRepetitions = std::max(1, qEnvironmentVariableIntValue("ZENVARO_BENCH_REPETITIONS") > 0
@@ -85,20 +85,6 @@ int affinityCores()
 double msSince(const QElapsedTimer &timer)
 {
     return timer.nsecsElapsed() / 1e6;
-}
-
-// A figure handed from a child to the parent: one "name value" line.
-void report(const char *name, double value)
-{
-    out << "figure " << name << " " << Qt::fixed << qSetRealNumberPrecision(3) << value << "\n";
-}
-
-QSet<QString> excludedLiveIds()
-{
-    QSet<QString> ids;
-    for (int i = 0; i < excludedChannels; ++i)
-        ids.insert(QString::number(firstLiveId + 20 * i));
-    return ids;
 }
 
 struct ProviderBytes
@@ -139,7 +125,7 @@ ParsedLists parseAll(const ProviderBytes &bytes)
 int childNormalise(const QString &dataDir)
 {
     const ProviderBytes bytes = readProviderBytes(dataDir);
-    const QSet<QString> excluded = excludedLiveIds();
+    const QSet<QString> excluded = benchExcludedLiveIds();
     const QString scope = QStringLiteral("bench:1");
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     std::vector<double> parses, boundedParses, rows, rowsAlone, envelopes;
@@ -185,12 +171,12 @@ int childNormalise(const QString &dataDir)
         if (envelopeBytes == 0)
             std::fprintf(stderr, "bench_catalog_scale: empty cache envelopes\n");
     }
-    report("parse_ms", median(parses));
-    report("bounded_parse_ms", median(boundedParses));
-    report("rows_ms", median(rows));
-    report("rows_alone_ms", median(rowsAlone));
-    report("envelope_ms", median(envelopes));
-    report("installed_rows", double(installed));
+    reportFigure("parse_ms", median(parses));
+    reportFigure("bounded_parse_ms", median(boundedParses));
+    reportFigure("rows_ms", median(rows));
+    reportFigure("rows_alone_ms", median(rowsAlone));
+    reportFigure("envelope_ms", median(envelopes));
+    reportFigure("installed_rows", double(installed));
     return 0;
 }
 
@@ -198,7 +184,7 @@ int childNormalise(const QString &dataDir)
 // normalised at once on the global pool, as three provider loads do.
 int childTogether(const QString &dataDir)
 {
-    const QSet<QString> excluded = excludedLiveIds();
+    const QSet<QString> excluded = benchExcludedLiveIds();
     const QString scope = QStringLiteral("bench:1");
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     ParsedLists parsed;
@@ -207,7 +193,7 @@ int childTogether(const QString &dataDir)
         const ProviderBytes bytes = readProviderBytes(dataDir);
         parsed = parseAll(bytes);
     }
-    report("trees_mib", double(heapInUse() - heapBefore) / 1048576.0);
+    reportFigure("trees_mib", double(heapInUse() - heapBefore) / 1048576.0);
     QElapsedTimer timer;
     timer.start();
     QList<QFuture<CatalogLoadResult>> tasks;
@@ -222,11 +208,11 @@ int childTogether(const QString &dataDir)
     std::vector<CatalogLoadResult> results;
     for (QFuture<CatalogLoadResult> &task : tasks)
         results.push_back(task.result());
-    report("together_ms", msSince(timer));
-    report("together_peak_mib", statusKiB("VmHWM:") / 1024.0);
+    reportFigure("together_ms", msSince(timer));
+    reportFigure("together_peak_mib", statusKiB("VmHWM:") / 1024.0);
     results.erase(results.begin() + 1, results.end()); // the movie rows alone stay
     malloc_trim(0);
-    report("movie_rows_heap_mib", double(heapInUse() - heapBefore) / 1048576.0);
+    reportFigure("movie_rows_heap_mib", double(heapInUse() - heapBefore) / 1048576.0);
     return 0;
 }
 
@@ -245,26 +231,12 @@ int childLoad(const QUrl &base, bool writable)
             blocker.write("not a folder");
     }
 
-    FakeService service; // not listening: only its account and session texts
-    service.data().providerOrigin = base.toString();
-    QJsonArray excluded;
-    for (int i = 0; i < excludedChannels; ++i)
-        excluded.append(firstLiveId + 20 * i);
-    service.data().livePolicy = {{QStringLiteral("revision"), QString(64, QLatin1Char('c'))},
-                                 {QStringLiteral("excludedIds"), excluded}};
-
-    RepositoryOptions options;
-    options.apiBaseUrl = base;
-    options.allowLocalApi = true;
-    options.dataDirectory = dataDir;
-    DesktopRepository repository(options);
-    auto &d = RepositoryTestProbe::of(repository);
-    d.accountRefreshTimer.stop();
-    d.session = parseSessionRecord(service.sessionObject());
-    if (!d.applyProviderSession(service.providerSessionObject())) {
+    const auto repository = signedInRepository(base, dataDir, benchSession(base));
+    if (!repository) {
         std::fprintf(stderr, "bench_catalog_scale: the provider session was refused\n");
         return 1;
     }
+    auto &d = RepositoryTestProbe::of(*repository);
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     const qint64 residentBefore = statusKiB("VmRSS:");
@@ -300,13 +272,13 @@ int childLoad(const QUrl &base, bool writable)
                      replies);
         return 1;
     }
-    report("load_last_byte_ms", lastByteMs);
-    report("load_after_last_byte_ms", installedMs - lastByteMs);
+    reportFigure("load_last_byte_ms", lastByteMs);
+    reportFigure("load_after_last_byte_ms", installedMs - lastByteMs);
     for (const auto &[kind, at] : installedAt)
-        report(qPrintable(QStringLiteral("load_%1_after_last_byte_ms").arg(kind)), at - lastByteMs);
-    report("load_stall_ms", reading.longestStallMs);
-    report("load_peak_mib", statusKiB("VmHWM:") / 1024.0);
-    report("load_resident_before_mib", residentBefore / 1024.0);
+        reportFigure(qPrintable(QStringLiteral("load_%1_after_last_byte_ms").arg(kind)), at - lastByteMs);
+    reportFigure("load_stall_ms", reading.longestStallMs);
+    reportFigure("load_peak_mib", statusKiB("VmHWM:") / 1024.0);
+    reportFigure("load_resident_before_mib", residentBefore / 1024.0);
     if (writable) {
         // The three cache files written again, bare: what the GUI thread
         // spends on them.
@@ -320,7 +292,7 @@ int childLoad(const QUrl &base, bool writable)
             writeCacheRaw(dataDir, scope, catalogCacheName(kind), bytes);
             writeMs += msSince(timer);
         }
-        report("cache_write_ms", writeMs);
+        reportFigure("cache_write_ms", writeMs);
     }
     return 0;
 }
@@ -332,33 +304,6 @@ struct Config
     QString name;
     QString cpus; // taskset list; empty: no pinning
 };
-
-using Figures = std::map<QString, std::vector<double>>;
-
-bool runChild(const Config &config, const QStringList &arguments, Figures &figures)
-{
-    QProcess child;
-    QStringList command{QCoreApplication::applicationFilePath()};
-    command << QStringLiteral("--child") << arguments;
-    if (config.cpus.isEmpty()) {
-        child.setProgram(command.takeFirst());
-    } else {
-        child.setProgram(QStringLiteral("taskset"));
-        command.prepend(config.cpus);
-        command.prepend(QStringLiteral("-c"));
-    }
-    child.setArguments(command);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start();
-    if (!child.waitForFinished(600000) || child.exitCode() != 0)
-        return false;
-    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
-        const QList<QByteArray> parts = line.split(' ');
-        if (parts.size() == 3 && parts.at(0) == "figure")
-            figures[QString::fromLatin1(parts.at(1))].push_back(parts.at(2).toDouble());
-    }
-    return true;
-}
 
 // The figures this program measured at the commit where this work started
 // (a76ea9a), on this machine under the load of the other engineers' builds.
@@ -448,8 +393,8 @@ void measureShape(const Shape &shape, const std::vector<Config> &configs, int ru
         Figures figures;
         bool ok = true;
         for (int run = 0; run < runs && ok; ++run) {
-            ok = runChild(config, {QStringLiteral("normalise"), shape.dataDir}, figures)
-                && runChild(config, {QStringLiteral("together"), shape.dataDir}, figures);
+            ok = runChild({QStringLiteral("normalise"), shape.dataDir}, figures, config.cpus)
+                && runChild({QStringLiteral("together"), shape.dataDir}, figures, config.cpus);
         }
         if (!ok) {
             out << "  " << config.name << ": a child run failed\n";
@@ -484,34 +429,19 @@ void measureLoad(const Shape &shape, int runs)
 {
     const int cores = affinityCores();
     // The service gets cores of its own when there are some beside the eight.
-    QProcess service;
-    QStringList arguments{QStringLiteral(ZENVARO_FAKE_SERVICE_PROGRAM), QStringLiteral("--print-base"),
-                          QStringLiteral("--data"), shape.dataDir};
-    if (cores > 8)
-        arguments = QStringList{QStringLiteral("-c"), QStringLiteral("8-%1").arg(cores - 1)} + arguments;
-    service.setProgram(cores > 8 ? QStringLiteral("taskset") : arguments.takeFirst());
-    service.setArguments(arguments);
-    service.start();
-    if (!service.waitForStarted(10000)) {
+    ServiceProcess service;
+    if (!service.start(shape.dataDir, {}, cores > 8 ? QStringLiteral("8-%1").arg(cores - 1) : QString())) {
         out << "  the fake service did not start\n";
         return;
     }
-    while (!service.canReadLine()) {
-        if (!service.waitForReadyRead(15000)) {
-            out << "  the fake service did not print its address\n";
-            return;
-        }
-    }
-    const QString base = QString::fromUtf8(service.readLine().trimmed());
+    const QString base = service.base().toString();
     const Config eight{QStringLiteral("8 cores"), QStringLiteral("0-7")};
     Figures bare, written;
     bool ok = true;
     for (int run = 0; run < runs && ok; ++run) {
-        ok = runChild(eight, {QStringLiteral("load"), base, QStringLiteral("0")}, bare)
-            && runChild(eight, {QStringLiteral("load"), base, QStringLiteral("1")}, written);
+        ok = runChild({QStringLiteral("load"), base, QStringLiteral("0")}, bare, eight.cpus)
+            && runChild({QStringLiteral("load"), base, QStringLiteral("1")}, written, eight.cpus);
     }
-    service.terminate();
-    service.waitForFinished(10000);
     if (!ok) {
         out << "  a load run failed\n";
         return;

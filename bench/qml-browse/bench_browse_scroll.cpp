@@ -16,6 +16,7 @@
 #include "app/desktopplatform.h"
 #include "app/desktopshell.h"
 #include "config/buildconfig.h"
+#include "player/nativevideosurface.h"
 #include "support/fakehttpserver.h"
 #include "support/imagebytes.h"
 
@@ -243,6 +244,8 @@ int main(int argc, char **argv)
 
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     registerDesktopResources();
+    // The root's player window uses the video surface item.
+    registerNativeVideoSurface();
     // The fakes outlive the engine, as the real objects do in the application.
     FakeRepository repository;
     FakePlayer player;

@@ -20,10 +20,11 @@
 #include "repository/desktoprepository_p.h"
 #include "store/localfiles.h"
 #include "store/metadatacache.h"
-#include "support/fakeservice.h"
 #include "support/repositoryprobe.h"
 #include "tools/demo/democatalogue.h"
 #include "bench/benchsupport.h"
+#include "bench/support/benchsession.h"
+#include "bench/support/serviceprocess.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -48,112 +49,14 @@
 namespace {
 
 const QStringList kinds{QStringLiteral("movie"), QStringLiteral("series"), QStringLiteral("live")};
-constexpr int excludedChannels = 1000;
 
 QTextStream out(stdout);
 
-
-// The fake service program on the data set; it logs every request on its
-// standard error, which counts the provider calls.
-class ServiceProcess
-{
-public:
-    bool start(const QString &dataDir)
-    {
-        m_process.setProgram(QStringLiteral(ZENVARO_FAKE_SERVICE_PROGRAM));
-        m_process.setArguments({QStringLiteral("--print-base"), QStringLiteral("--verbose"), QStringLiteral("--data"), dataDir});
-        QObject::connect(&m_process, &QProcess::readyReadStandardError, [this] {
-            const QByteArray log = m_process.readAllStandardError();
-            m_providerCalls += int(log.count("/player_api.php"));
-        });
-        m_process.start();
-        if (!m_process.waitForStarted(10000))
-            return false;
-        while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(15000))
-                return false;
-        }
-        m_base = QUrl(QString::fromUtf8(m_process.readLine().trimmed()));
-        return m_base.isValid();
-    }
-    ~ServiceProcess()
-    {
-        m_process.terminate();
-        m_process.waitForFinished(10000);
-    }
-
-    QUrl base() const { return m_base; }
-    // Provider calls logged so far; reads what the program wrote meanwhile.
-    int providerCalls()
-    {
-        m_process.waitForReadyRead(50);
-        const QByteArray log = m_process.readAllStandardError();
-        m_providerCalls += int(log.count("/player_api.php"));
-        return m_providerCalls;
-    }
-
-private:
-    QProcess m_process;
-    QUrl m_base;
-    int m_providerCalls = 0;
-};
-
-struct Session
-{
-    SessionRecord record;
-    QJsonObject providerSession;
-};
-
-Session demoSession(const QUrl &base)
-{
-    FakeService service; // not listening: only its account and session texts
-    service.data().providerOrigin = base.toString();
-    QJsonArray excluded;
-    for (int i = 0; i < excludedChannels; ++i)
-        excluded.append(demoFirstLiveId + 20 * i);
-    service.data().livePolicy = {{QStringLiteral("revision"), QString(64, QLatin1Char('c'))},
-                                 {QStringLiteral("excludedIds"), excluded}};
-    return {parseSessionRecord(service.sessionObject()), service.providerSessionObject()};
-}
-
-std::unique_ptr<DesktopRepository> signedInRepository(const QUrl &base, const QString &dataDir, const Session &session)
-{
-    RepositoryOptions options;
-    options.apiBaseUrl = base;
-    options.allowLocalApi = true;
-    options.dataDirectory = dataDir;
-    auto repository = std::make_unique<DesktopRepository>(options);
-    auto &d = RepositoryTestProbe::of(*repository);
-    d.accountRefreshTimer.stop(); // no account refresh in the middle of a figure
-    d.session = session.record;
-    if (!d.applyProviderSession(session.providerSession))
-        return nullptr;
-    return repository;
-}
 
 void drainPool()
 {
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
-}
-
-qsizetype loadedRows(DesktopRepository::Private &d)
-{
-    qsizetype rows = 0;
-    for (const QString &kind : kinds)
-        rows += d.catalogRows.value(kind).size();
-    return rows;
-}
-
-// All three kinds installed, nothing loading and the home page built from them.
-bool homeComplete(DesktopRepository &repository)
-{
-    auto &d = RepositoryTestProbe::of(repository);
-    for (const QString &kind : kinds) {
-        if (!d.catalogRows.contains(kind))
-            return false;
-    }
-    return !repository.busy() && repository.rowCount() == loadedRows(d) && repository.rowCount() > 0;
 }
 
 
@@ -185,7 +88,7 @@ void printLoad(const char *name, const LoadFigures &figures)
         << figures.peakResidentKiB / 1024 << " MiB" << (figures.complete ? "" : "  [did not complete]") << "\n";
 }
 
-LoadFigures measureLoads(ServiceProcess &service, const Session &session, int runs,
+LoadFigures measureLoads(ServiceProcess &service, const BenchSession &session, int runs,
                          const std::function<QString(int)> &dataDirFor, StallProbe &probe)
 {
     LoadFigures figures;
@@ -273,7 +176,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "bench_catalogue_load: the fake service did not start\n");
         return 1;
     }
-    const Session session = demoSession(service.base());
+    const BenchSession session = benchSession(service.base());
 
     // Baselines.
     const QByteArray movieBytes = [&] {
@@ -290,7 +193,7 @@ int main(int argc, char *argv[])
 
     out << "data set: " << DemoCatalogueSize::large().movies << " movies in " << DemoCatalogueSize::large().movieCategories
         << " categories, " << DemoCatalogueSize::large().series << " series, " << DemoCatalogueSize::large().liveRows
-        << " live rows, " << excludedChannels << " live exclusions; movie list " << movieBytes.size() / 1024 << " KiB\n";
+        << " live rows, " << benchExcludedChannels << " live exclusions; movie list " << movieBytes.size() / 1024 << " KiB\n";
     out << qSetRealNumberPrecision(1) << Qt::fixed;
     out << "baseline: bare QJsonDocument::fromJson of the movie list " << median(parses) << " ms\n";
 
@@ -355,9 +258,7 @@ int main(int argc, char *argv[])
     {
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         const qint64 ends = now + 3600000;
-        QSet<QString> excluded;
-        for (int i = 0; i < excludedChannels; ++i)
-            excluded.insert(QString::number(demoFirstLiveId + 20 * i));
+        const QSet<QString> excluded = benchExcludedLiveIds();
         out << "cache read task alone:";
         for (const QString &kind : kinds) {
             QElapsedTimer timer;
