@@ -289,10 +289,10 @@ private slots:
     // in progress.json, and the next time it plays on from there.
     void playAMovieForAWhileAndResumeIt()
     {
-        QVERIFY(clickWhenReady(QStringLiteral("nav-movies")));
-        QTRY_VERIFY(!cards(QStringLiteral("movie")).isEmpty());
-        const QString card = cards(QStringLiteral("movie")).first()->objectName();
-        const QVariantMap movie = mediaOf(cards(QStringLiteral("movie")).first());
+        QQuickItem *shown = movieCard(0);
+        QVERIFY(shown);
+        const QString card = shown->objectName();
+        const QVariantMap movie = mediaOf(shown);
         QVERIFY(clickWhenReady(card));
         QVERIFY(pictureOf(movie));
         QCOMPARE(Viewer::text(Viewer::item(playerOverlay(), QStringLiteral("playerTitle"))),
@@ -321,9 +321,9 @@ private slots:
     // again where it stopped and plays on, without a message.
     void aStreamStallsAndThePlayerReconnects()
     {
-        QVERIFY(clickWhenReady(QStringLiteral("nav-movies")));
-        QTRY_VERIFY(cards(QStringLiteral("movie")).size() >= 3);
-        const QVariantMap movie = mediaOf(cards(QStringLiteral("movie")).at(1));
+        QQuickItem *card = movieCard(1);
+        QVERIFY(card);
+        const QVariantMap movie = mediaOf(card);
         QCOMPARE(resumePosition(dataDirectory(), movie), 0);
         const qint64 clipBytes = QFileInfo(m_clips.filePath(QStringLiteral("movie.mp4"))).size();
         m_service.call([&](FakeService &service) {
@@ -332,7 +332,7 @@ private slots:
         });
         const int opened = streamRequests(QStringLiteral("/movie/"));
         QSignalSpy reconnects(&m_app->player, &DesktopPlayer::refreshRequested);
-        QVERIFY(clickWhenReady(cards(QStringLiteral("movie")).at(1)->objectName()));
+        QVERIFY(clickWhenReady(card->objectName()));
         QVERIFY(pictureOf(movie));
         // The stall watch sees the clock stand still and opens the stream
         // again, in the middle of the movie.
@@ -357,13 +357,13 @@ private slots:
     // again within its budget and then says so.
     void aMissingStreamEndsInTheBudgetText()
     {
-        QVERIFY(clickWhenReady(QStringLiteral("nav-movies")));
-        QTRY_VERIFY(cards(QStringLiteral("movie")).size() >= 3);
-        const QVariantMap movie = mediaOf(cards(QStringLiteral("movie")).at(2));
+        QQuickItem *card = movieCard(2);
+        QVERIFY(card);
+        const QVariantMap movie = mediaOf(card);
         const QString id = movie.value(QStringLiteral("id")).toString();
         m_service.call([&](FakeService &service) { service.data().missingStreams.insert(id); });
         QSignalSpy reconnects(&m_app->player, &DesktopPlayer::refreshRequested);
-        QVERIFY(clickWhenReady(cards(QStringLiteral("movie")).at(2)->objectName()));
+        QVERIFY(clickWhenReady(card->objectName()));
         QTRY_VERIFY_WITH_TIMEOUT(Viewer::shown(playerOverlay(), QStringLiteral("playerErrorPanel")), kPlayMs);
         QCOMPARE(Viewer::text(Viewer::shown(playerOverlay(), QStringLiteral("playerErrorText"))),
                  QStringLiteral("Yayın açılamadı. Daha sonra tekrar deneyebilirsin."));
@@ -453,14 +453,14 @@ private slots:
     // refreshes the package and is back in the library.
     void theAccessEndsWhilePlaying()
     {
-        QVERIFY(clickWhenReady(QStringLiteral("nav-movies")));
-        QTRY_VERIFY(!cards(QStringLiteral("movie")).isEmpty());
-        const QVariantMap movie = mediaOf(cards(QStringLiteral("movie")).first());
+        QQuickItem *card = movieCard(0);
+        QVERIFY(card);
+        const QVariantMap movie = mediaOf(card);
         const qint64 lifetime = m_service.call([](FakeService &service) {
             return std::exchange(service.data().providerSessionLifetimeMs, kShortAccessMs);
         });
         QSignalSpy revoked(&m_app->repository, &DesktopRepository::accessRevoked);
-        QVERIFY(clickWhenReady(cards(QStringLiteral("movie")).first()->objectName()));
+        QVERIFY(clickWhenReady(card->objectName()));
         QVERIFY(pictureOf(movie));
         const qint64 endsAt = m_app->repository.expiresAt();
         QVERIFY(endsAt > 0 && endsAt - QDateTime::currentMSecsSinceEpoch() <= kShortAccessMs);
@@ -592,6 +592,22 @@ private:
     QList<QQuickItem *> cards(const QString &kind) const
     {
         return Viewer::shownWithPrefix(window(), QStringLiteral("inspect-") + kind + QLatin1Char('-'));
+    }
+
+    // The movies page, and the movie card at that place of its grid.
+    QQuickItem *movieCard(int index)
+    {
+        if (!clickWhenReady(QStringLiteral("nav-movies")))
+            return nullptr;
+        QQuickItem *card = nullptr;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                const QList<QQuickItem *> all = cards(QStringLiteral("movie"));
+                card = index < all.size() ? all.at(index) : nullptr;
+                return card != nullptr;
+            },
+            kStepMs);
+        return shown ? card : nullptr;
     }
 
     static QVariantMap mediaOf(const QQuickItem *card)
