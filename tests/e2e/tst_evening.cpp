@@ -25,6 +25,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <limits>
 #include <memory>
 
 // One viewer's evening with the whole application: the real repository,
@@ -326,12 +327,19 @@ private slots:
         const QVariantMap movie = mediaOf(card);
         QCOMPARE(resumePosition(dataDirectory(), movie), 0);
         const qint64 clipBytes = QFileInfo(m_clips.filePath(QStringLiteral("movie.mp4"))).size();
+        // Every reply of the stream stops a third of the way in (libVLC may
+        // ask for other parts of the file) until the player reconnects: the
+        // fault ends within that emission, before the new stream is asked for.
         m_service.call([&](FakeService &service) {
-            service.data().streamsToStall = 1;
+            service.data().streamsToStall = std::numeric_limits<int>::max();
             service.data().streamStallAfterBytes = clipBytes / 3;
         });
         const int opened = streamRequests(QStringLiteral("/movie/"));
         QSignalSpy reconnects(&m_app->player, &DesktopPlayer::refreshRequested);
+        QObject faultEnds;
+        connect(&m_app->player, &DesktopPlayer::refreshRequested, &faultEnds, [this] {
+            m_service.call([](FakeService &service) { service.data().streamsToStall = 0; });
+        });
         QVERIFY(clickWhenReady(card->objectName()));
         QVERIFY(pictureOf(movie));
         // The stall watch sees the clock stand still and opens the stream
@@ -568,6 +576,16 @@ private slots:
         QVERIFY(printed.standardOutput.contains("PASS   : TestEvening::initTestCase()"));
         QVERIFY2(secretFormIn(printed.standardOutput, forms).isEmpty(), "standard output");
         QVERIFY2(secretFormIn(printed.standardError, forms).isEmpty(), "standard error");
+    }
+
+    // A step that failed with the player open leaves it to the next one
+    // closed, so that only that step fails.
+    void cleanup()
+    {
+        if (m_app && m_app->player.active()) {
+            m_app->player.close();
+            QVERIFY(backToTheMainWindow());
+        }
     }
 
     void cleanupTestCase()
