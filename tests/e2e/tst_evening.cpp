@@ -312,9 +312,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_app->player.positionMs() > saved + 1000, kPlayMs);
         QVERIFY(m_app->player.positionMs() < saved + 10000);
         QVERIFY(Viewer::text(Viewer::item(playerOverlay(), QStringLiteral("playerElapsed"))) != QStringLiteral("0:00"));
-        QVERIFY(closePlayer());
-        QVERIFY(m_kept.addResume(dataDirectory(), movie));
-        QVERIFY(nothingStoredIsLost());
+        QVERIFY(closeKeepingThePlace(movie));
     }
 
     // The stream stops sending in the middle of the movie: the picture
@@ -356,9 +354,7 @@ private slots:
         QVERIFY(streamRequests(QStringLiteral("/movie/")) > opened + 1);
         QVERIFY(!Viewer::shown(playerOverlay(), QStringLiteral("playerErrorPanel")));
         QCOMPARE(m_service.call([](FakeService &service) { return service.data().streamsToStall; }), 0);
-        QVERIFY(closePlayer());
-        QVERIFY(m_kept.addResume(dataDirectory(), movie));
-        QVERIFY(nothingStoredIsLost());
+        QVERIFY(closeKeepingThePlace(movie));
     }
 
     // A movie whose stream the provider does not have: the player tries
@@ -419,9 +415,7 @@ private slots:
         QVERIFY(pictureOf(next));
         QVERIFY(!Viewer::shown(playerOverlay(), QStringLiteral("playerNextEpisodeCard")));
         QTRY_VERIFY_WITH_TIMEOUT(m_app->player.positionMs() >= 2000, kPlayMs);
-        QVERIFY(closePlayer());
-        QVERIFY(m_kept.addResume(dataDirectory(), next));
-        QVERIFY(nothingStoredIsLost());
+        QVERIFY(closeKeepingThePlace(next));
         // The series dialog closed when the episode started.
         QVERIFY(Viewer::shownWithPrefix(window(), QStringLiteral("episode-")).isEmpty());
     }
@@ -716,6 +710,13 @@ private:
     }
 
     QString dataDirectory() const { return m_app->repository.dataDirectory(); }
+
+    // The viewer closes the player; from now on the item's place in
+    // progress.json is kept with the rest.
+    bool closeKeepingThePlace(const QVariantMap &item)
+    {
+        return closePlayer() && m_kept.addResume(dataDirectory(), item) && nothingStoredIsLost();
+    }
 
     // Every favourite, watched mark and resume position the viewer made is
     // still where it was kept.
