@@ -18,6 +18,12 @@ Button {
     property int typeWeight: Font.Medium
 
     readonly property bool textCut: caption.truncated
+    property bool toolTipWanted: false
+
+    onHoveredChanged: {
+        if (hovered)
+            toolTipWanted = true
+    }
 
     implicitHeight: 32
     readonly property real naturalContentWidth: (glyph !== "" ? glyphSize : 0)
@@ -91,20 +97,26 @@ Button {
         }
     }
 
-    ToolTip {
-        objectName: "catalogButtonToolTip"
-        visible: control.hovered && control.label !== "" && (control.text === "" || control.textCut)
-        delay: 550
-        contentItem: Text {
-            text: control.label
-            textFormat: Text.PlainText
-            color: "#f9f6f3"
-            font.pixelSize: 12
-        }
-        background: Rectangle {
-            color: "#282529"
-            radius: 6
-            border.color: "#1fffffff"
+    // Made on the first hover: a screen holds many of these buttons, one in
+    // every card, and most are never hovered.
+    Loader {
+        anchors.fill: parent
+        active: control.toolTipWanted
+        sourceComponent: ToolTip {
+            objectName: "catalogButtonToolTip"
+            visible: control.hovered && control.label !== "" && (control.text === "" || control.textCut)
+            delay: 550
+            contentItem: Text {
+                text: control.label
+                textFormat: Text.PlainText
+                color: "#f9f6f3"
+                font.pixelSize: 12
+            }
+            background: Rectangle {
+                color: "#282529"
+                radius: 6
+                border.color: "#1fffffff"
+            }
         }
     }
 }

@@ -10,6 +10,7 @@ Canvas {
     property color cornerColor: "#100f11"
 
     anchors.fill: parent
+    renderStrategy: Canvas.Threaded
 
     onRoundingChanged: requestPaint()
     onCornerColorChanged: requestPaint()

@@ -12,6 +12,7 @@ Canvas {
     implicitWidth: size
     implicitHeight: size
     Accessible.ignored: true
+    renderStrategy: Canvas.Threaded
 
     onNameChanged: requestPaint()
     onColorChanged: requestPaint()

@@ -21,6 +21,12 @@ FocusScope {
     readonly property string heading: media.title || "İçerik"
     readonly property bool highlighted: main.hovered || main.visualFocus || trailing.hovered
     readonly property real artworkHeight: row ? 39 : Math.round(width / (channel ? 1.8 : 0.7))
+    property bool overlayWanted: false
+
+    onHighlightedChanged: {
+        if (highlighted)
+            overlayWanted = true
+    }
 
     signal inspect(var media)
     signal focused()
@@ -40,6 +46,43 @@ FocusScope {
     // Keyboard focus for the card, as a Tab would give it.
     function takeFocus() {
         main.forceActiveFocus(Qt.TabFocusReason)
+    }
+
+    Component {
+        id: overlay
+
+        Rectangle {
+            // Set once made, so that the first highlight fades in as every later one.
+            property bool made: false
+
+            objectName: "cardOverlay"
+            radius: artwork.radius
+            color: card.row ? "#99000000" : "#33000000"
+            opacity: made && card.highlighted ? 1 : 0
+            visible: opacity > 0
+
+            Component.onCompleted: made = true
+
+            Behavior on opacity {
+                NumberAnimation { duration: 110 }
+            }
+
+            Rectangle {
+                anchors.centerIn: parent
+                width: 44
+                height: 44
+                radius: 22
+                color: card.row ? "transparent" : "#a6000000"
+
+                MacIcon {
+                    anchors.centerIn: parent
+                    anchors.horizontalCenterOffset: 1
+                    name: "play"
+                    size: card.row ? 14 : 20
+                    color: "white"
+                }
+            }
+        }
     }
 
     implicitWidth: row ? 290 : channel ? 174 : 142
@@ -99,33 +142,12 @@ FocusScope {
                 title: card.heading
                 fallbackIcon: card.channel ? "live" : card.media.kind === "series" ? "series" : "movie"
 
-                Rectangle {
-                    objectName: "cardOverlay"
+                // Made on the first hover or focus: most cards never show it,
+                // and a page makes dozens of cards at once.
+                Loader {
                     anchors.fill: parent
-                    radius: parent.radius
-                    color: card.row ? "#99000000" : "#33000000"
-                    opacity: card.highlighted ? 1 : 0
-                    visible: opacity > 0
-
-                    Behavior on opacity {
-                        NumberAnimation { duration: 110 }
-                    }
-
-                    Rectangle {
-                        anchors.centerIn: parent
-                        width: 44
-                        height: 44
-                        radius: 22
-                        color: card.row ? "transparent" : "#a6000000"
-
-                        MacIcon {
-                            anchors.centerIn: parent
-                            anchors.horizontalCenterOffset: 1
-                            name: "play"
-                            size: card.row ? 14 : 20
-                            color: "white"
-                        }
-                    }
+                    active: card.overlayWanted
+                    sourceComponent: overlay
                 }
 
                 Rectangle {

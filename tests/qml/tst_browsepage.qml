@@ -481,6 +481,30 @@ ShellTestCase {
         compare(child(page, "inspect-movie-1").Accessible.description, "İzle")
     }
 
+    // The play overlay is made on a card's first hover or focus, and that one
+    // overlay then comes and goes with the highlight.
+    function test_cardOverlayOnFirstHighlight() {
+        var page = createPage("movies", Fixtures.list("movie", 3))
+        var first = child(page, "inspect-movie-1")
+        var second = child(page, "inspect-movie-2")
+        compare(findChild(first.parent, "cardOverlay"), null)
+        compare(findChild(second.parent, "cardOverlay"), null)
+
+        hoverUntil(first, function () { return first.parent.highlighted })
+        var overlay = child(first.parent, "cardOverlay")
+        tryCompare(overlay, "opacity", 1)
+        verify(overlay.visible)
+        compare(overlay.width, child(first.parent, "cardArtwork").width)
+        compare(overlay.height, child(first.parent, "cardArtwork").height)
+        compare(findChild(second.parent, "cardOverlay"), null)
+
+        hoverUntil(second, function () { return !first.parent.highlighted })
+        tryCompare(overlay, "visible", false)
+        compare(child(first.parent, "cardOverlay"), overlay)
+        second.forceActiveFocus(Qt.TabFocusReason)
+        tryCompare(child(second.parent, "cardOverlay"), "opacity", 1)
+    }
+
     function test_gridColumns_data() {
         return [
             { tag: "posters", kind: "movie", tile: 128, spacing: 16 },

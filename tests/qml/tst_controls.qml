@@ -26,6 +26,11 @@ ShellTestCase {
     }
 
     Component {
+        id: catalogButtonComponent
+        CatalogButton {}
+    }
+
+    Component {
         id: selectComponent
         SelectBox {}
     }
@@ -127,6 +132,33 @@ ShellTestCase {
         hoverUntil(same, function () { return same.hovered })
         compare(sameTip.visible, false)
         tryCompare(tip, "visible", false)
+    }
+
+    // The catalogue button's tooltip is made on its first hover, over the
+    // button's middle, and is the same one on every later hover.
+    function test_catalogButtonToolTipOnFirstHover() {
+        var button = createTemporaryObject(catalogButtonComponent, testCase,
+                                           { glyph: "more", label: "Film seçenekleri", x: 200, y: 150 })
+        var other = createTemporaryObject(catalogButtonComponent, testCase, { text: "Yenile", x: 400, y: 150 })
+        compare(findChild(button, "catalogButtonToolTip"), null)
+
+        hoverUntil(button, function () {
+            var made = findChild(button, "catalogButtonToolTip")
+            return made !== null && made.visible
+        })
+        var tip = child(button, "catalogButtonToolTip")
+        compare(tip.contentItem.text, "Film seçenekleri")
+        compare(tip.contentItem.textFormat, Text.PlainText)
+        tryCompare(tip, "opened", true)
+        var middle = button.mapToItem(null, button.width / 2, 0)
+        var tipMiddle = tip.contentItem.mapToItem(null, tip.contentItem.width / 2, 0)
+        fuzzyCompare(tipMiddle.x, middle.x, 1)
+        verify(tipMiddle.y < middle.y)
+
+        hoverUntil(other, function () { return other.hovered })
+        tryCompare(tip, "visible", false)
+        hoverUntil(button, function () { return tip.visible })
+        compare(child(button, "catalogButtonToolTip"), tip)
     }
 
     function test_clicked() {

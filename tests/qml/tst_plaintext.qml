@@ -206,10 +206,13 @@ ShellTestCase {
         render(root)
         var page = child(root, "browsePage")
         var options = child(child(page, "inspect-movie-1").parent, "cardOptions")
-        var tip = child(options, "catalogButtonToolTip")
         // A change of the focus window ends every hover: wait for it first.
         tryVerify(function () { return desktopFocusedWindow === root })
-        hoverUntil(options, function () { return tip.visible })
+        // The tooltip is made on the first hover.
+        hoverUntil(options, function () {
+            var tip = findChild(options, "catalogButtonToolTip")
+            return tip !== null && tip.visible
+        })
         render(root)
         clickOn(options)
         var actions = child(page, "catalogActions")
