@@ -62,13 +62,7 @@ private slots:
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY(m_clips.isValid());
         QString error;
-        QVERIFY2(makeSolidClip(m_clips.filePath(QStringLiteral("movie.mp4")), QStringLiteral("red"), 30, &error),
-                 qPrintable(error));
-        QVERIFY2(makeSolidClip(m_clips.filePath(QStringLiteral("episode.mp4")), QStringLiteral("blue"), kEpisodeSeconds,
-                               &error),
-                 qPrintable(error));
-        QVERIFY2(makeTransportStreamClip(m_clips.filePath(QStringLiteral("live.ts")), QStringLiteral("yellow"), 3, &error),
-                 qPrintable(error));
+        QVERIFY2(makeServiceClips(m_clips.path(), kEpisodeSeconds, &m_serviceClips, &error), qPrintable(error));
         QVERIFY(m_view.ready());
     }
 
@@ -79,9 +73,9 @@ private slots:
         m_rig->h.wall.set(QDateTime::currentMSecsSinceEpoch());
         auto &data = m_rig->h.service.data();
         data.providerPassword = QStringLiteral("pa/ss wörd");
-        data.movieClip = m_clips.filePath(QStringLiteral("movie.mp4"));
-        data.episodeClip = m_clips.filePath(QStringLiteral("episode.mp4"));
-        data.liveClip = m_clips.filePath(QStringLiteral("live.ts"));
+        data.movieClip = m_serviceClips.movie;
+        data.episodeClip = m_serviceClips.episode;
+        data.liveClip = m_serviceClips.live;
         data.seriesInfo.insert(kSeriesId, QJsonObject{{QStringLiteral("episodes"),
                                                        QJsonObject{{QStringLiteral("1"), QJsonArray{episode(70001, 1),
                                                                                                    episode(70002, 2)}}}}});
@@ -241,6 +235,7 @@ private:
     };
 
     QTemporaryDir m_clips;
+    ServiceClips m_serviceClips;
     VideoTestWindow m_view;
     std::unique_ptr<Rig> m_rig;
 };

@@ -82,13 +82,8 @@ private slots:
         QVERIFY(TestTls::trustCertificateAuthority());
         QVERIFY(m_clips.isValid());
         QString error;
-        QVERIFY2(makeSolidClip(m_clips.filePath(QStringLiteral("movie.mp4")), QStringLiteral("red"), 30, &error),
-                 qPrintable(error));
-        QVERIFY2(makeSolidClip(m_clips.filePath(QStringLiteral("episode.mp4")), QStringLiteral("blue"), kEpisodeSeconds,
-                               &error),
-                 qPrintable(error));
-        QVERIFY2(makeTransportStreamClip(m_clips.filePath(QStringLiteral("live.ts")), QStringLiteral("yellow"), 3, &error),
-                 qPrintable(error));
+        ServiceClips clips;
+        QVERIFY2(makeServiceClips(m_clips.path(), kEpisodeSeconds, &clips, &error), qPrintable(error));
 
         DemoCatalogue catalogue = makeDemoCatalogue(DemoCatalogueSize::standard());
         catalogue.vodStreams.append(QJsonObject{
@@ -106,7 +101,6 @@ private slots:
         m_accessToken = distinctive(QStringLiteral("Erisim"));
         m_refreshToken = distinctive(QStringLiteral("Yenileme"));
         const QString artwork = m_service.artworkBaseUrl().toString();
-        const QString clips = m_clips.path();
         m_service.call([&](FakeService &service) {
             auto &data = service.data();
             for (const QString &action : demoCatalogueActions())
@@ -116,9 +110,9 @@ private slots:
             data.providerPassword = m_password;
             data.accessToken = m_accessToken;
             data.refreshToken = m_refreshToken;
-            data.movieClip = clips + QStringLiteral("/movie.mp4");
-            data.episodeClip = clips + QStringLiteral("/episode.mp4");
-            data.liveClip = clips + QStringLiteral("/live.ts");
+            data.movieClip = clips.movie;
+            data.episodeClip = clips.episode;
+            data.liveClip = clips.live;
         });
 
         QVERIFY(startApplication());

@@ -60,6 +60,19 @@ bool makeTransportStreamClip(const QString &path, const QString &colour, int sec
     return ok;
 }
 
+bool makeServiceClips(const QString &folder, int episodeSeconds, ServiceClips *clips, QString *error)
+{
+    const QDir dir(folder);
+    ServiceClips made{dir.filePath(QStringLiteral("movie.mp4")), dir.filePath(QStringLiteral("episode.mp4")),
+                      dir.filePath(QStringLiteral("live.ts"))};
+    if (!makeSolidClip(made.movie, QStringLiteral("red"), 30, error)
+        || !makeSolidClip(made.episode, QStringLiteral("blue"), episodeSeconds, error)
+        || !makeTransportStreamClip(made.live, QStringLiteral("yellow"), 3, error))
+        return false;
+    *clips = made;
+    return true;
+}
+
 namespace {
 
 class FileServerWorker : public QObject

@@ -20,6 +20,17 @@ bool makeSolidClip(const QString &path, const QString &colour, int seconds, QStr
 // live channel that a server repeats without end.
 bool makeTransportStreamClip(const QString &path, const QString &colour, int seconds, QString *error = nullptr);
 
+// The clips the fake service plays, made in one folder: a 30 s red movie
+// ("movie.mp4"), a blue episode of the given length ("episode.mp4") and a
+// 3 s yellow live loop ("live.ts").
+struct ServiceClips
+{
+    QString movie;
+    QString episode;
+    QString live;
+};
+bool makeServiceClips(const QString &folder, int episodeSeconds, ServiceClips *clips, QString *error = nullptr);
+
 // Serves the files of one folder on 127.0.0.1 over HTTP/1.1 with byte ranges,
 // from a thread of its own, so a busy or blocked GUI thread does not hold up
 // libVLC's reads.
