@@ -309,6 +309,18 @@ QString analyticsContentId(const QVariantMap &item)
     return analyticsHash(kind + QLatin1Char(':') + id);
 }
 
+QVariantMap analyticsContentParams(const QVariantMap &item, const QString &contentId)
+{
+    QVariantMap params{
+        {QStringLiteral("content_type"), item.value(QStringLiteral("kind")).toString().toLower()},
+        {QStringLiteral("content_id"), contentId},
+    };
+    const QString name = sanitizeAnalyticsText(item.value(QStringLiteral("title")).toString(), 100);
+    if (!name.isEmpty())
+        params.insert(QStringLiteral("content_name"), name);
+    return params;
+}
+
 QString analyticsCategoryId(const QString &category)
 {
     static const QSet<QString> groups = {

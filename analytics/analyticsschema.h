@@ -20,6 +20,11 @@ QString sanitizeAnalyticsText(const QString &text, int limit);
 // The pseudonym of a catalogue item ("kind" and a numeric "id"), or "".
 QString analyticsContentId(const QVariantMap &item);
 
+// The content parameters of an event about an item: "content_type" (its
+// kind), "content_id" (the given pseudonym) and, when it may be sent, the
+// title as "content_name".
+QVariantMap analyticsContentParams(const QVariantMap &item, const QString &contentId);
+
 // The pseudonym of a provider category id or a live-category group word, or "".
 QString analyticsCategoryId(const QString &category);
 

@@ -13,7 +13,6 @@ constexpr qint64 MaxStartupMs = 600000;
 constexpr qint64 MaxDayMs = 86400000;
 constexpr qint64 MaxWatchStepMs = 60000;
 constexpr qint32 MaxBufferCount = 10000;
-constexpr int MaxContentName = 100;
 constexpr int Milestones[] = {25, 50, 75};
 
 qint64 steadyNowMs()
@@ -34,18 +33,6 @@ qint64 elapsedMs(qint64 from, qint64 to, qint64 maximum)
 bool isStalled(const PlaybackSample &sample)
 {
     return sample.wantPlaying && (sample.buffering || sample.reconnecting || sample.loading);
-}
-
-QVariantMap playbackContext(const QVariantMap &item, const QString &contentId)
-{
-    QVariantMap context{
-        {QStringLiteral("content_type"), item.value(QStringLiteral("kind")).toString().toLower()},
-        {QStringLiteral("content_id"), contentId},
-    };
-    const QString name = sanitizeAnalyticsText(item.value(QStringLiteral("title")).toString(), MaxContentName);
-    if (!name.isEmpty())
-        context.insert(QStringLiteral("content_name"), name);
-    return context;
 }
 
 } // namespace
@@ -81,7 +68,7 @@ void PlaybackAnalytics::request(const QVariantMap &item, qint64 startedAt, bool 
         return;
     end(QStringLiteral("replaced"));
 
-    context = playbackContext(item, contentId);
+    context = analyticsContentParams(item, contentId);
     const qint64 now = clock();
     requestAt = std::max<qint64>(0, std::min(now, startedAt));
     lastMark = now;
@@ -106,7 +93,7 @@ void PlaybackAnalytics::ready(const QVariantMap &item)
     const QString contentId = analyticsContentId(item);
     if (contentId.isEmpty())
         return;
-    context = playbackContext(item, contentId);
+    context = analyticsContentParams(item, contentId);
     pending = false;
     lastMark = clock();
 }

@@ -226,11 +226,7 @@ void DesktopRepository::toggleFavorite(const QVariantMap &item)
         } else {
             change->references.append(d->makeLibraryReference(resolved));
         }
-        change->analyticsParams = {{QStringLiteral("content_type"), kind},
-                                   {QStringLiteral("content_id"), analyticsContentId(subject)}};
-        const QString name = sanitizeAnalyticsText(text(resolved, "title"), 100);
-        if (!name.isEmpty())
-            change->analyticsParams.insert(QStringLiteral("content_name"), name);
+        change->analyticsParams = analyticsContentParams(resolved, analyticsContentId(subject));
         d->sendFavoriteChange(change);
     });
 }

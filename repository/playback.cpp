@@ -43,11 +43,7 @@ void DesktopRepository::refreshPlayback(const QVariantMap &item)
 
 void DesktopRepository::Private::playback(const QVariantMap &item, bool refresh)
 {
-    if (playbackAttempt != 0) {
-        const quint64 pending = std::exchange(playbackAttempt, 0);
-        const quint64 pendingEpoch = std::exchange(playbackAttemptEpoch, 0);
-        emit q->analyticsPlaybackFailed(pending, pendingEpoch, QStringLiteral("canceled"));
-    }
+    failPlaybackAttempt(playbackAttempt, playbackAttemptEpoch, QStringLiteral("canceled"));
 
     PlaybackStep step;
     step.attempt = ++playbackAttemptCounter;
@@ -167,12 +163,8 @@ void DesktopRepository::Private::emitPlaybackReady(const PlaybackStep &step, con
     };
 
     if (!step.refresh && step.tracked) {
-        QVariantMap params{{QStringLiteral("content_type"), kind},
-                           {QStringLiteral("content_id"), analyticsContentId(item)}};
-        const QString name = sanitizeAnalyticsText(text(item, "title"), 100);
-        if (!name.isEmpty())
-            params.insert(QStringLiteral("content_name"), name);
-        q->forwardAnalyticsEvent(QStringLiteral("select_content"), params, step.epoch);
+        q->forwardAnalyticsEvent(QStringLiteral("select_content"), analyticsContentParams(item, analyticsContentId(item)),
+                                 step.epoch);
     }
     // The tracker learns of the success through playbackReady.
     if (playbackAttempt == step.attempt) {

@@ -98,16 +98,6 @@ QByteArray encodeCacheEnvelopeOfElements(const QString &scope, const QList<QByte
     return writer.size() > envelopeLimit ? QByteArray() : writer.take();
 }
 
-bool encodeCacheEnvelopeOfMaps(const QString &scope, const QList<QVariantMap> &maps, const QString &skippedKey,
-    qint64 expiresAt, qint64 savedAt, QByteArray *envelope)
-{
-    QByteArray elements;
-    if (!cacheValueElements(maps, 0, maps.size(), skippedKey, &elements))
-        return false;
-    *envelope = encodeCacheEnvelopeOfElements(scope, {elements}, expiresAt, savedAt);
-    return true;
-}
-
 bool writeCache(const QString &directory, const QString &scope, const QString &name, const QVariant &value,
     qint64 expiresAt, qint64 savedAt)
 {

@@ -18,16 +18,13 @@ QString cachePath(const QString &directory, const QString &scope, const QString 
 // envelope would exceed 20 MiB.
 QByteArray encodeCacheEnvelope(const QString &scope, const QVariant &value, qint64 expiresAt, qint64 savedAt);
 
-// The same bytes as encodeCacheEnvelope of the list of maps (each without
+// The same bytes as encodeCacheEnvelope of a list of maps (each without
 // `skippedKey`, as JSON objects), written straight to text without a JSON
-// tree. False, with `envelope` untouched, when a map holds a value the direct
-// writer does not write; the caller then goes through encodeCacheEnvelope.
-bool encodeCacheEnvelopeOfMaps(const QString &scope, const QList<QVariantMap> &maps, const QString &skippedKey,
-    qint64 expiresAt, qint64 savedAt, QByteArray *envelope);
-
-// The same in two steps, so that the maps can be written in parts on
-// several threads: the JSON objects of maps [begin, end) separated by commas
-// (false as above), then the envelope around the parts, in order.
+// tree, in two steps so that the maps can be written in parts on several
+// threads: the JSON objects of maps [begin, end) separated by commas, then the
+// envelope around the parts, in order. The first step is false, with `text`
+// untouched, when a map holds a value the direct writer does not write; the
+// caller then goes through encodeCacheEnvelope.
 bool cacheValueElements(const QList<QVariantMap> &maps, qsizetype begin, qsizetype end, const QString &skippedKey,
     QByteArray *text);
 QByteArray encodeCacheEnvelopeOfElements(const QString &scope, const QList<QByteArray> &parts, qint64 expiresAt,
