@@ -3,12 +3,18 @@
 #include "support/fakeservice.h"
 #include "support/repositoryprobe.h"
 
+#include "tools/demo/democatalogue.h"
+
 #include <QJsonArray>
 
 namespace {
 
-// Both generated catalogues number their live rows from here.
-constexpr int firstLiveId = 900000;
+// Every 20th live row of the generated catalogues (both number theirs from
+// demoFirstLiveId) is excluded by the bench's live policy.
+int excludedLiveId(int index)
+{
+    return demoFirstLiveId + 20 * index;
+}
 
 } // namespace
 
@@ -16,7 +22,7 @@ QSet<QString> benchExcludedLiveIds()
 {
     QSet<QString> ids;
     for (int i = 0; i < benchExcludedChannels; ++i)
-        ids.insert(QString::number(firstLiveId + 20 * i));
+        ids.insert(QString::number(excludedLiveId(i)));
     return ids;
 }
 
@@ -26,7 +32,7 @@ BenchSession benchSession(const QUrl &providerBase)
     service.data().providerOrigin = providerBase.toString();
     QJsonArray excluded;
     for (int i = 0; i < benchExcludedChannels; ++i)
-        excluded.append(firstLiveId + 20 * i);
+        excluded.append(excludedLiveId(i));
     service.data().livePolicy = {{QStringLiteral("revision"), QString(64, QLatin1Char('c'))},
                                  {QStringLiteral("excludedIds"), excluded}};
     return {parseSessionRecord(service.sessionObject()), service.providerSessionObject()};

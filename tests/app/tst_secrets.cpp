@@ -97,12 +97,8 @@ private slots:
                     return path.contains(QStringLiteral("/metadata/"));
                 }) >= 3); // catalogue, series detail and library entries
 
-        for (const QString &path : std::as_const(written)) {
-            QFile file(path);
-            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
-            const QString leak = leakIn(file.readAll());
-            QVERIFY2(leak.isEmpty(), qPrintable(path + QStringLiteral(" holds ") + leak));
-        }
+        const QString leak = folders.firstFileHolding(passwordForms());
+        QVERIFY2(leak.isEmpty(), qPrintable(leak));
         QVERIFY2(leakIn(output).isEmpty(), "standard output");
         QVERIFY2(leakIn(errors).isEmpty(), "standard error");
 

@@ -554,12 +554,8 @@ private slots:
         // It really wrote its files there.
         QVERIFY2(written(QStringLiteral("/analytics.ini")), qPrintable(files.join(u'\n')));
         QVERIFY(written(QStringLiteral("/preferences.ini")) || written(QStringLiteral("/installation")));
-        for (const QString &path : files) {
-            QFile file(path);
-            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
-            const QString leak = secretFormIn(file.readAll(), forms);
-            QVERIFY2(leak.isEmpty(), qPrintable(path + QStringLiteral(" holds ") + leak));
-        }
+        const QString leak = m_folders.firstFileHolding(forms);
+        QVERIFY2(leak.isEmpty(), qPrintable(leak));
         // The capture saw the test's own report go by.
         QVERIFY(printed.standardOutput.contains("PASS   : TestEvening::initTestCase()"));
         QVERIFY2(secretFormIn(printed.standardOutput, forms).isEmpty(), "standard output");

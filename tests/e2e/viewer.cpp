@@ -171,12 +171,6 @@ bool scrollTo(QQuickItem *item)
     return inside();
 }
 
-void hover(QQuickItem *item)
-{
-    if (item && item->window())
-        QTest::mouseMove(item->window(), centreOf(item));
-}
-
 void type(QQuickWindow *window, const QString &text)
 {
     // Each key carries its character as text, Turkish letters included.

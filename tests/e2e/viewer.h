@@ -37,8 +37,6 @@ bool click(QQuickItem *item, Qt::MouseButton button = Qt::LeftButton);
 // Turns the mouse wheel over the scrolling view that holds the item until
 // the item is wholly inside the view; false when it never gets there.
 bool scrollTo(QQuickItem *item);
-// The pointer over the item's centre, as a hover.
-void hover(QQuickItem *item);
 // The text typed into the window's focus item, key by key.
 void type(QQuickWindow *window, const QString &text);
 void press(QQuickWindow *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);

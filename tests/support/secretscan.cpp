@@ -90,3 +90,16 @@ QStringList PrivateFolders::files() const
         found.append(files.next());
     return found;
 }
+
+QString PrivateFolders::firstFileHolding(const QList<QByteArray> &forms) const
+{
+    for (const QString &path : files()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return path + QStringLiteral(" cannot be read");
+        const QString form = secretFormIn(file.readAll(), forms);
+        if (!form.isEmpty())
+            return path + QStringLiteral(" holds ") + form;
+    }
+    return {};
+}

@@ -41,6 +41,10 @@ public:
 
     // Every file below the root, hidden ones included.
     QStringList files() const;
+    // The first file below the root that holds one of the forms or cannot be
+    // read, as "<path> holds <form>" or "<path> cannot be read"; empty when
+    // every file was read and none holds any.
+    QString firstFileHolding(const QList<QByteArray> &forms) const;
 
     static QStringList variables();
 

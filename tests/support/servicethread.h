@@ -45,20 +45,6 @@ public:
         }
     }
 
-    // The same with the artwork server.
-    template<typename Task>
-    auto callArtwork(Task task) -> std::invoke_result_t<Task, FakeArtworkServer &>
-    {
-        using Result = std::invoke_result_t<Task, FakeArtworkServer &>;
-        if constexpr (std::is_void_v<Result>) {
-            run([&] { task(*m_artwork); });
-        } else {
-            std::optional<Result> result;
-            run([&] { result.emplace(task(*m_artwork)); });
-            return std::move(*result);
-        }
-    }
-
 private:
     void run(const std::function<void()> &work);
 

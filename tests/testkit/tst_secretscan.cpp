@@ -58,6 +58,24 @@ private slots:
         file.close();
         QCOMPARE(folders.files(), QStringList{file.fileName()});
     }
+
+    void theFileHoldingASecretIsNamed()
+    {
+        PrivateFolders folders;
+        QVERIFY(folders.isValid());
+        const QList<QByteArray> forms = secretForms(QStringLiteral("Ab/ç d&e=f+%"));
+        QFile clean(folders.folder(QStringLiteral("HOME")) + QStringLiteral("/clean.txt"));
+        QVERIFY(clean.open(QIODevice::WriteOnly));
+        clean.write("nothing to see");
+        clean.close();
+        QCOMPARE(folders.firstFileHolding(forms), QString());
+
+        QFile leaking(folders.folder(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/leak.ini"));
+        QVERIFY(leaking.open(QIODevice::WriteOnly));
+        leaking.write("password=Ab%2F%C3%A7%20d%26e%3Df%2B%25\n");
+        leaking.close();
+        QVERIFY(folders.firstFileHolding(forms).startsWith(leaking.fileName() + QStringLiteral(" holds ")));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSecretScan)
