@@ -1,7 +1,22 @@
-// Wording shared by the catalogue screens.
+// Wording and small helpers shared by the catalogue and player screens.
 .pragma library
 
 var turkish = Qt.locale("tr_TR")
+
+// The text of a value that may be missing: "" for undefined and null.
+function textOf(value) {
+    return value === undefined || value === null ? "" : String(value)
+}
+
+// Whether the programme is on air at the time (ms since the epoch).
+function onAir(programme, time) {
+    return Number(programme.startsAt) <= time && time < Number(programme.endsAt)
+}
+
+// Whether the programme starts on the same day as the time.
+function startsOnDayOf(programme, time) {
+    return new Date(Number(programme.startsAt)).toDateString() === new Date(time).toDateString()
+}
 
 // A count in Turkish number format, without decimals: 12.345
 function count(value) {

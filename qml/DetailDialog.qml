@@ -14,7 +14,6 @@ DetailSheet {
     property string guideKey
 
     readonly property bool episode: media.kind === "episode"
-    readonly property var turkish: Qt.locale("tr_TR")
 
     function show(item) {
         media = item || ({})
@@ -36,11 +35,11 @@ DetailSheet {
     }
 
     function current(programme) {
-        return programme.startsAt <= currentTime && currentTime < programme.endsAt
+        return CatalogText.onAir(programme, currentTime)
     }
 
     function today(programme) {
-        return new Date(programme.startsAt).toDateString() === new Date(currentTime).toDateString()
+        return CatalogText.startsOnDayOf(programme, currentTime)
     }
 
     objectName: "filmPopup"
@@ -153,7 +152,7 @@ DetailSheet {
 
                     Text {
                         objectName: "programmeTime"
-                        text: programme.start.toLocaleTimeString(dialog.turkish, "HH:mm")
+                        text: programme.start.toLocaleTimeString(CatalogText.turkish, "HH:mm")
                         color: programme.onAir ? "#f9f6f3" : "#b8b1b6"
                         font.pixelSize: 13
                         font.weight: Font.DemiBold
@@ -162,7 +161,7 @@ DetailSheet {
                     Text {
                         objectName: "programmeDate"
                         visible: !dialog.today(programme.modelData)
-                        text: programme.start.toLocaleDateString(dialog.turkish, "d MMM")
+                        text: programme.start.toLocaleDateString(CatalogText.turkish, "d MMM")
                         color: programme.onAir ? "#f9f6f3" : "#b8b1b6"
                         font.pixelSize: 11
                     }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import "CatalogText.js" as CatalogText
 
 // The season and episode picker shown over the video while an episode plays.
 // The player window asks the repository for the series detail before it
@@ -9,8 +10,8 @@ Popup {
 
     property int selectedSeason: 0
 
-    readonly property string seriesID: textOf(player.item.seriesID)
-    readonly property string episodeID: textOf(player.item.id)
+    readonly property string seriesID: CatalogText.textOf(player.item.seriesID)
+    readonly property string episodeID: CatalogText.textOf(player.item.id)
     // Held as text, so that a repository change that leaves the detail as it
     // was keeps the lists (and the rows the viewer is looking at) in place.
     readonly property string seasonsText: JSON.stringify(visible && seriesID !== "" ? seasonsOf(repository.seriesDetail) : [])
@@ -19,12 +20,8 @@ Popup {
     readonly property var rows: seasons.length > 0 && Array.isArray(seasons[seasonIndex].episodes)
         ? seasons[seasonIndex].episodes : []
 
-    function textOf(value) {
-        return value === undefined || value === null ? "" : String(value)
-    }
-
     function seasonsOf(detail) {
-        if (!detail || !detail.series || textOf(detail.series.id) !== seriesID || !Array.isArray(detail.seasons))
+        if (!detail || !detail.series || CatalogText.textOf(detail.series.id) !== seriesID || !Array.isArray(detail.seasons))
             return []
         return detail.seasons
     }
@@ -39,7 +36,7 @@ Popup {
 
     function indexOfCurrentEpisode() {
         for (var i = 0; i < rows.length; ++i) {
-            if (textOf(rows[i].id) === episodeID)
+            if (CatalogText.textOf(rows[i].id) === episodeID)
                 return i
         }
         return -1
@@ -223,16 +220,16 @@ Popup {
                 id: row
 
                 readonly property var episode: modelData
-                readonly property bool current: panel.textOf(modelData.id) === panel.episodeID
-                readonly property bool hasArtwork: panel.textOf(modelData.artworkURL) !== ""
+                readonly property bool current: CatalogText.textOf(modelData.id) === panel.episodeID
+                readonly property bool hasArtwork: CatalogText.textOf(modelData.artworkURL) !== ""
 
                 width: ListView.view.width
                 height: 54
                 padding: 6
                 hoverEnabled: true
                 focusPolicy: Qt.NoFocus
-                Accessible.name: panel.textOf(modelData.season) + ". sezon, " + panel.textOf(modelData.episode)
-                    + ". bölüm, " + panel.textOf(modelData.title)
+                Accessible.name: CatalogText.textOf(modelData.season) + ". sezon, " + CatalogText.textOf(modelData.episode)
+                    + ". bölüm, " + CatalogText.textOf(modelData.title)
                 onClicked: panel.choose(modelData)
 
                 contentItem: Item {
@@ -245,7 +242,7 @@ Popup {
                         anchors.verticalCenter: parent.verticalCenter
                         radius: 6
                         source: row.hasArtwork ? String(modelData.artworkURL) : ""
-                        title: panel.textOf(modelData.title)
+                        title: CatalogText.textOf(modelData.title)
                         cornerColor: row.current || row.hovered ? "#302e31" : "#1c1a1d"
                         fallbackIcon: "series"
                     }
@@ -259,7 +256,7 @@ Popup {
                         spacing: 2
 
                         PlayerText {
-                            text: panel.textOf(modelData.episode) + ". bölüm"
+                            text: CatalogText.textOf(modelData.episode) + ". bölüm"
                             color: "#b8b1b6"
                             font.pixelSize: 11
                             font.weight: Font.Medium
@@ -268,7 +265,7 @@ Popup {
                         PlayerText {
                             objectName: "episodeTitle"
                             width: parent.width
-                            text: panel.textOf(modelData.title)
+                            text: CatalogText.textOf(modelData.title)
                             elide: Text.ElideRight
                             font.weight: Font.DemiBold
                         }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import "CatalogText.js" as CatalogText
 
 // The programme guide of the playing channel, the current programme marked.
 Popup {
@@ -13,22 +14,20 @@ Popup {
     // repository change that leaves the guide as it was keeps the rows.
     readonly property string shownText: JSON.stringify(visible ? repository.programmes : [])
     readonly property var shown: JSON.parse(shownText)
-    readonly property var guideLocale: Qt.locale("tr_TR")
 
     function isCurrent(programme) {
-        return Number(programme.startsAt) <= guideTime && guideTime < Number(programme.endsAt)
+        return CatalogText.onAir(programme, guideTime)
     }
 
     function startTime(programme) {
-        return new Date(Number(programme.startsAt)).toLocaleTimeString(guideLocale, "HH:mm")
+        return new Date(Number(programme.startsAt)).toLocaleTimeString(CatalogText.turkish, "HH:mm")
     }
 
     // The date, only for a programme of another day than the guide's clock.
     function startDate(programme) {
-        var start = new Date(Number(programme.startsAt))
-        if (start.toDateString() === new Date(guideTime).toDateString())
+        if (CatalogText.startsOnDayOf(programme, guideTime))
             return ""
-        return start.toLocaleDateString(guideLocale, "d MMM")
+        return new Date(Number(programme.startsAt)).toLocaleDateString(CatalogText.turkish, "d MMM")
     }
 
     width: 352
@@ -130,7 +129,7 @@ Popup {
                         id: programmeTitle
                         objectName: "programmeTitle"
                         width: parent.width
-                        text: modelData.title === undefined ? "" : String(modelData.title)
+                        text: CatalogText.textOf(modelData.title)
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
                         elide: Text.ElideRight

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import "CatalogText.js" as CatalogText
 
 // The top of the player's overlay: close, the title with the live badge or
 // the episode's place in its series, and the favourite heart.
@@ -10,10 +11,6 @@ Rectangle {
     property string programmeTitle
 
     readonly property var item: player.item
-
-    function textOf(value) {
-        return value === undefined || value === null ? "" : String(value)
-    }
 
     height: headerRow.height + 48
     gradient: Gradient {
@@ -85,8 +82,8 @@ Rectangle {
 
             PlayerText {
                 objectName: "playerEpisodeLine"
-                visible: header.textOf(header.item.kind) === "episode"
-                text: header.textOf(header.item.season) + ". sezon · " + header.textOf(header.item.episode) + ". bölüm"
+                visible: CatalogText.textOf(header.item.kind) === "episode"
+                text: CatalogText.textOf(header.item.season) + ". sezon · " + CatalogText.textOf(header.item.episode) + ". bölüm"
                 color: "#bfffffff"
             }
         }
@@ -96,7 +93,7 @@ Rectangle {
             // Asked again whenever the library changes.
             readonly property bool favorite: {
                 void repository.libraryRevision
-                return header.textOf(header.item.id) !== "" && repository.isFavorite(header.item)
+                return CatalogText.textOf(header.item.id) !== "" && repository.isFavorite(header.item)
             }
             Layout.alignment: Qt.AlignTop
             iconName: favorite ? "heartFilled" : "heart"

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Window
 import Zenvaro.Native 1.0
+import "CatalogText.js" as CatalogText
 
 // The player's screen: the video window, which holds the native surface
 // libVLC draws into, and over it the frameless overlay window with every
@@ -32,7 +33,7 @@ Window {
 
     readonly property bool shortcutsEnabled: player.active && ownsActiveWindow && !overlay.menuOpen
     readonly property bool playbackKeysEnabled: shortcutsEnabled && !overlay.controlFocused
-    readonly property bool playingEpisode: textOf(player.item.kind) === "episode"
+    readonly property bool playingEpisode: CatalogText.textOf(player.item.kind) === "episode"
 
     // Held as text, so that the menus keep their items while the player's
     // state ticks on with the same tracks.
@@ -41,14 +42,10 @@ Window {
     readonly property string subtitleEntriesText: JSON.stringify(trackEntries(player.subtitleTracks, true))
     readonly property var subtitleEntries: JSON.parse(subtitleEntriesText)
 
-    function textOf(value) {
-        return value === undefined || value === null ? "" : String(value)
-    }
-
     function programmeAt(programmes, time) {
         for (var i = 0; i < programmes.length; ++i) {
             var programme = programmes[i]
-            if (Number(programme.startsAt) <= time && time < Number(programme.endsAt))
+            if (CatalogText.onAir(programme, time))
                 return programme
         }
         return ({})
@@ -71,7 +68,7 @@ Window {
         if (track && typeof track === "object") {
             var names = [track.title, track.name, track.label]
             for (var i = 0; i < names.length; ++i) {
-                if (textOf(names[i]) !== "")
+                if (CatalogText.textOf(names[i]) !== "")
                     return String(names[i])
             }
         }
@@ -200,10 +197,10 @@ Window {
     function openEpisodes(trigger) {
         var item = player.item
         var detail = repository.seriesDetail
-        var shown = detail && detail.series ? textOf(detail.series.id) : ""
-        if (shown !== textOf(item.seriesID)) {
+        var shown = detail && detail.series ? CatalogText.textOf(detail.series.id) : ""
+        if (shown !== CatalogText.textOf(item.seriesID)) {
             repository.showSeries({ id: item.seriesID, kind: "series",
-                                    title: textOf(item.seriesTitle) || player.title, scope: item.scope })
+                                    title: CatalogText.textOf(item.seriesTitle) || player.title, scope: item.scope })
         }
         openPanel(episodesPanel, trigger)
     }
@@ -255,7 +252,7 @@ Window {
         function onStateChanged() {
             if (!player.active || !player.live)
                 return
-            var id = playerWindow.textOf(player.item.id)
+            var id = CatalogText.textOf(player.item.id)
             if (id !== playerWindow.programmeItemID) {
                 playerWindow.programmeItemID = id
                 repository.loadEpg(player.item)
@@ -500,7 +497,7 @@ Window {
             PlayerHeader {
                 objectName: "playerHeader"
                 width: parent.width
-                programmeTitle: playerWindow.textOf(playerWindow.currentProgramme.title)
+                programmeTitle: CatalogText.textOf(playerWindow.currentProgramme.title)
                 enabled: overlay.chromeVisible
                 opacity: overlay.chromeOpacity
                 visible: opacity > 0
@@ -648,7 +645,7 @@ Window {
 
                         PlayerToolButton {
                             objectName: "playerNextEpisodeAction"
-                            visible: playerWindow.playingEpisode && playerWindow.textOf(player.nextItem.id) !== ""
+                            visible: playerWindow.playingEpisode && CatalogText.textOf(player.nextItem.id) !== ""
                             iconName: "next"
                             accessibleLabel: "Sonraki bölüm"
                             onClicked: player.playNext()
