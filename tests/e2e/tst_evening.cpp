@@ -17,7 +17,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QQuickWindow>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -56,13 +55,6 @@ const QString kSearchedId = QStringLiteral("199001");
 QString distinctive(const QString &stem)
 {
     return stem + QString::number(QRandomGenerator::global()->generate64(), 36) + QStringLiteral("/ş &=+%");
-}
-
-QJsonArray withArtworkOn(const QJsonArray &rows, const QString &origin)
-{
-    QByteArray json = QJsonDocument(rows).toJson(QJsonDocument::Compact);
-    json.replace(FakeService::demoArtworkPlaceholder().toUtf8(), origin.toUtf8());
-    return QJsonDocument::fromJson(json).array();
 }
 
 } // namespace
@@ -104,7 +96,8 @@ private slots:
         m_service.call([&](FakeService &service) {
             auto &data = service.data();
             for (const QString &action : demoCatalogueActions())
-                data.providerLists.insert(action, withArtworkOn(demoProviderList(catalogue, action), artwork));
+                data.providerLists.insert(action, demoProviderList(catalogue, action));
+            data.artworkOrigin = artwork;
             data.generatedDetails = true;
             data.welcomeOffer = FakeService::eligibleWelcomeOffer();
             data.providerPassword = m_password;

@@ -104,10 +104,10 @@ public:
 
         // The provider per action: a list answered in place of the catalogue,
         // a scripted reply, a delay, or a hold until releaseProviderAction.
-        // Otherwise the demo data set's "provider/<action>.json" answers, with
-        // artwork addresses on demoArtworkPlaceholder() moved to
-        // `artworkOrigin` when that is set; without a data set, a tiny
-        // built-in catalogue.
+        // Otherwise the demo data set's "provider/<action>.json" answers;
+        // without a data set, a tiny built-in catalogue. In lists and data
+        // set files, artwork addresses on demoArtworkPlaceholder() move to
+        // `artworkOrigin` when that is set.
         QHash<QString, QJsonArray> providerLists;
         QHash<QString, FakeReply> providerReplies;
         QHash<QString, int> providerDelaysMs;
@@ -246,6 +246,9 @@ private:
     bool providerCredentialsMatch(const RecordedRequest &request) const;
     FakeReply providerAnswer(const RecordedRequest &request) const;
     FakeReply demoProviderFile(const QString &action) const;
+    // The reply with artwork addresses on demoArtworkPlaceholder() moved to
+    // Data::artworkOrigin, when that is set.
+    FakeReply withArtworkOrigin(FakeReply reply) const;
     // Series information and short guides (fakeservice_details.cpp).
     FakeReply seriesInfoReply(const QString &seriesId) const;
     FakeReply shortEpgReply(const QString &streamId) const;

@@ -87,7 +87,7 @@ FakeReply FakeService::providerAnswer(const RecordedRequest &request) const
         return *scripted;
     const auto list = m_data.providerLists.constFind(action);
     if (list != m_data.providerLists.constEnd())
-        return FakeReply::json(*list);
+        return withArtworkOrigin(FakeReply::json(*list));
     if (!m_data.demoDir.isEmpty()) {
         FakeReply file = demoProviderFile(action);
         if (file.status == 200)
@@ -109,10 +109,14 @@ FakeReply FakeService::demoProviderFile(const QString &action) const
     QFile file(m_data.demoDir + QStringLiteral("/provider/") + action + QStringLiteral(".json"));
     if (!file.open(QIODevice::ReadOnly))
         return FakeReply::empty(404);
-    QByteArray body = file.readAll();
+    return withArtworkOrigin(FakeReply::raw(200, file.readAll()));
+}
+
+FakeReply FakeService::withArtworkOrigin(FakeReply reply) const
+{
     if (!m_data.artworkOrigin.isEmpty())
-        body.replace(demoArtworkPlaceholder().toUtf8(), m_data.artworkOrigin.toUtf8());
-    return FakeReply::raw(200, body);
+        reply.body.replace(demoArtworkPlaceholder().toUtf8(), m_data.artworkOrigin.toUtf8());
+    return reply;
 }
 
 int FakeService::providerCalls(const QString &action) const

@@ -14,6 +14,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <algorithm>
+
 #include <signal.h>
 
 namespace {
@@ -143,6 +145,23 @@ private slots:
         // Actions the data set lacks answer as before.
         QCOMPARE(QJsonDocument::fromJson(fetch(service.baseUrl(), QStringLiteral("get_short_epg"))).object()
                      .value(QStringLiteral("epg_listings")), QJsonValue(QJsonArray()));
+    }
+
+    void listsInPlaceOfTheCatalogueAreServedOnTheArtworkOriginToo()
+    {
+        FakeService service;
+        QVERIFY(service.listen());
+        const DemoCatalogue catalogue = makeDemoCatalogue(DemoCatalogueSize::standard());
+        service.data().providerLists.insert(QStringLiteral("get_series"),
+                                            demoProviderList(catalogue, QStringLiteral("get_series")));
+        service.data().artworkOrigin = QStringLiteral("https://127.0.0.1:8443");
+        const QByteArray rewritten = fetch(service.baseUrl(), QStringLiteral("get_series"));
+        QVERIFY(!rewritten.contains(FakeService::demoArtworkPlaceholder().toUtf8()));
+        const QJsonArray series = QJsonDocument::fromJson(rewritten).array();
+        QCOMPARE(series.size(), DemoCatalogueSize::standard().series);
+        QVERIFY(std::any_of(series.begin(), series.end(), [](const QJsonValue &row) {
+            return row[QStringLiteral("cover")].toString().startsWith(QStringLiteral("https://127.0.0.1:8443/posters/series-"));
+        }));
     }
 
     void aRepositoryBrowsesTheDataSet()
