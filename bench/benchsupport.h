@@ -43,6 +43,15 @@ inline size_t heapInUse()
     return info.uordblks + info.hblkhd;
 }
 
+// A position that runs from 0 to `end` and back over `frames` frames (or
+// steps), for scrolling a view there and back.
+inline double pingPong(int frame, int frames, double end)
+{
+    const double half = frames / 2.0;
+    const double share = frame < half ? frame / half : (frames - frame) / half;
+    return std::max(0.0, end * share);
+}
+
 // A 1 ms timer on the GUI thread: the longest gap between two of its ticks is
 // the longest time the thread did not get back to its event loop.
 class StallProbe

@@ -75,9 +75,7 @@ ScrollReading scroll(StallProbe &probe, QQuickItem *view, const std::atomic<int>
     ticks.setTimerType(Qt::PreciseTimer);
     ticks.setInterval(16);
     QObject::connect(&ticks, &QTimer::timeout, view, [&] {
-        const double half = scrollSteps / 2.0;
-        const double share = step < half ? step / half : (scrollSteps - step) / half;
-        view->setProperty(position, std::max(0.0, end * share));
+        view->setProperty(position, pingPong(step, scrollSteps, end));
         ++step;
     });
     const int framesBefore = frames;

@@ -11,10 +11,12 @@
 
 #include "fakeplayer.h"
 #include "fakerepository.h"
+#include "viewer.h"
 
 #include "app/artworknetwork.h"
 #include "app/desktopplatform.h"
 #include "app/desktopshell.h"
+#include "bench/benchsupport.h"
 #include "config/buildconfig.h"
 #include "player/nativevideosurface.h"
 #include "support/fakehttpserver.h"
@@ -35,6 +37,7 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QStandardPaths>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -165,36 +168,6 @@ private:
     bool m_swapThreaded = false;
 };
 
-// A position that runs from 0 to `end` and back over `frames` frames.
-double pingPong(int frame, int frames, double end)
-{
-    const double half = frames / 2.0;
-    const double share = frame < half ? frame / half : (frames - frame) / half;
-    return std::max(0.0, end * share);
-}
-
-// Delegates of repeaters and lists are found through the item tree only.
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    const QList<QQuickItem *> children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-void waitUntil(const std::function<bool()> &condition, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-}
 
 } // namespace
 
@@ -281,16 +254,20 @@ int main(int argc, char **argv)
         return 1;
     }
     window->resize(1280, 800);
-    QQuickItem *grid = findItem(window->contentItem(), QStringLiteral("catalogGrid"));
-    QQuickItem *shelf = findItem(window->contentItem(), QStringLiteral("shelf-shelf-0"));
-    QQuickItem *shelfList = findItem(shelf, QStringLiteral("shelfList"));
+    QQuickItem *grid = Viewer::item(window->contentItem(), QStringLiteral("catalogGrid"));
+    QQuickItem *shelf = Viewer::item(window->contentItem(), QStringLiteral("shelf-shelf-0"));
+    QQuickItem *shelfList = Viewer::item(shelf, QStringLiteral("shelfList"));
     if (!grid || !shelfList) {
         std::fprintf(stderr, "bench_browse_scroll: no grid or shelf\n");
         return 1;
     }
-    waitUntil([&] { return window->isExposed(); }, 10000);
-    // The page's first posters have arrived.
-    waitUntil([&] { return artwork.requests().size() >= 20; }, 15000);
+    if (!QTest::qWaitFor([&] { return window->isExposed(); }, 10000)) {
+        std::fprintf(stderr, "bench_browse_scroll: the window was never shown\n");
+        return 1;
+    }
+    // The page's first posters have arrived, or the figures go on without
+    // the ones that did not.
+    static_cast<void>(QTest::qWaitFor([&] { return artwork.requests().size() >= 20; }, 15000));
 
     FrameMeter meter(window);
     const double gridEnd = grid->property("contentHeight").toDouble() - grid->height();
@@ -318,7 +295,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_browse_scroll: %s\n", qPrintable(emptyScene.errorString()));
         return 1;
     }
-    waitUntil([&] { return emptyWindow->isExposed(); }, 10000);
+    if (!QTest::qWaitFor([&] { return emptyWindow->isExposed(); }, 10000)) {
+        std::fprintf(stderr, "bench_browse_scroll: the empty window was never shown\n");
+        return 1;
+    }
     auto *mark = emptyWindow->property("mark").value<QQuickItem *>();
     FrameMeter emptyMeter(emptyWindow);
     const Figures empty = emptyMeter.run(frames, [&](int frame) { mark->setY(pingPong(frame, frames, 700)); });
