@@ -12,7 +12,8 @@ Slider {
     implicitWidth: 200
     implicitHeight: 22
     padding: 0
-    focusPolicy: Qt.StrongFocus
+    // Tab only: a click must not take Space and the arrows from the window.
+    focusPolicy: Qt.TabFocus
     opacity: enabled ? 1 : 0.35
 
     background: Rectangle {

@@ -207,7 +207,8 @@ ShellTestCase {
     function test_slider() {
         var slider = createTemporaryObject(sliderComponent, testCase, { value: 25 })
         compare([slider.implicitWidth, slider.implicitHeight, slider.padding], [200, 22, 0])
-        compare(slider.focusPolicy, Qt.StrongFocus)
+        // Tab only: a click leaves the player window's keys alone.
+        compare(slider.focusPolicy, Qt.TabFocus)
         compare(slider.handlesPlaybackKeys, true)
         var fill = child(slider, "sliderFill")
         compare(fill.width, 50)
@@ -216,6 +217,9 @@ ShellTestCase {
         compare(fill.color, "#ff5261")
         compare(slider.handle.width, 13)
         compare(child(slider, "sliderFocusRing").visible, false)
+        mouseClick(slider, 100, 11)
+        compare(slider.value, 50)
+        compare(slider.activeFocus, false)
         slider.forceActiveFocus(Qt.TabFocusReason)
         compare(child(slider, "sliderFocusRing").visible, true)
         mousePress(slider, 50, 11)

@@ -341,13 +341,15 @@ PlayerTestCase {
         compare(player.callCount("seekBy"), 0)
     }
 
-    // A focused slider keeps its arrows: the timeline moves by its step and
-    // seeks there, instead of the 10 s shortcut.
+    // A slider reached with Tab keeps its arrows: the timeline moves by its
+    // step and seeks there, instead of the 10 s shortcut.
     function test_focusedTimelineKeepsTheArrowKeys() {
         var window = openPlayer(playing(movie, { positionMs: 60000 }))
         var overlay = overlayOf(window)
         var timeline = child(window, "playerTimeline")
-        timeline.forceActiveFocus(Qt.TabFocusReason)
+        for (var presses = 0; presses < 10 && !timeline.activeFocus; ++presses)
+            keyClick(Qt.Key_Tab)
+        compare(timeline.activeFocus, true)
         compare(overlay.controlFocused, true)
         compare(overlay.keyboardFocus, true)
         player.clearCalls()
@@ -370,6 +372,40 @@ PlayerTestCase {
         keyClick(Qt.Key_Space)
         compare(player.callCount("togglePause"), 0)
         compare(player.calls("setMuted"), [[true]])
+    }
+
+    // A click moves a slider without taking the keys: the viewer who paused
+    // with the mouse resumes with Space, and the arrows still seek and set
+    // the volume.
+    function test_keysAfterAClickOnASlider_data() {
+        return [{ tag: "timeline", slider: "playerTimeline" }, { tag: "volume", slider: "playerVolume" }]
+    }
+
+    function test_keysAfterAClickOnASlider(data) {
+        var window = openPlayer(playing(movie, { volume: 40 }))
+        actLikeThePlayer()
+        var overlay = overlayOf(window)
+        var slider = child(window, data.slider)
+        for (var up = slider; up; up = up.parent)
+            waitForItemPolished(up)
+        mouseClick(slider, slider.width / 4, slider.height / 2)
+
+        keyClick(Qt.Key_Space)
+        compare(player.playing, false)
+        compare(overlay.chromeVisible, true)
+        keyClick(Qt.Key_Space)
+        compare(player.playing, true)
+
+        var position = player.positionMs
+        keyClick(Qt.Key_Right)
+        compare(player.positionMs, position + 10000)
+        keyClick(Qt.Key_Left)
+        compare(player.positionMs, position)
+        var volume = player.volume
+        keyClick(Qt.Key_Up)
+        compare(player.volume, volume + 5)
+        keyClick(Qt.Key_Down)
+        compare(player.volume, volume)
     }
 
     function test_tabBringsTheControlsBack() {
