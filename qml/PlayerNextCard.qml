@@ -9,6 +9,13 @@ Rectangle {
     color: "#1c1a1d"
     border.color: "#1fffffff"
 
+    // Clicks on the card stay here: the video below would pause and cancel
+    // the countdown. Hover still reaches the window.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+    }
+
     Column {
         id: nextColumn
         x: 18

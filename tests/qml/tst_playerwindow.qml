@@ -439,6 +439,72 @@ PlayerTestCase {
         compare(player.callCount("interact"), 1)
     }
 
+    // The next-episode card keeps its clicks from the video under it, which
+    // would cancel the countdown and play the finished episode again.
+    function test_clickOnTheNextEpisodeCardKeepsTheCountdown_data() {
+        return [
+            { tag: "title", target: "playerNextTitle", double: false },
+            { tag: "countdown text", target: "playerNextCountdown", double: false },
+            { tag: "padding", target: "", double: false },
+            { tag: "double click", target: "playerNextTitle", double: true },
+        ]
+    }
+
+    function test_clickOnTheNextEpisodeCardKeepsTheCountdown(data) {
+        var window = openPlayer(playing(episode, { nextItem: followingEpisode }))
+        actLikeThePlayer()
+        finishEpisode()
+        var card = child(window, "playerNextEpisodeCard")
+        compare(card.visible, true)
+        var requests = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: 'playRequested' }", testCase)
+        requests.target = player
+
+        // Moving over the card is still interaction.
+        var target = data.target === "" ? card : child(card, data.target)
+        var x = data.target === "" ? 6 : 10
+        mouseMove(target, x, 4)
+        player.clearCalls()
+        mouseMove(target, x + 4, 6)
+        tryVerify(function () { return player.callCount("interact") > 0 })
+
+        if (data.double)
+            mouseDoubleClickSequence(target, x + 4, 6)
+        else
+            mouseClick(target, x + 4, 6)
+        compare(child(window, "videoSingleClickTimer").running, false)
+        compare(player.callNames().filter(function (name) { return name !== "interact" }), [])
+        compare(player.nextCountdown, 5)
+
+        // The countdown goes on to the next episode.
+        for (var second = 0; second < 5; ++second)
+            countdownSecond()
+        compare(requests.count, 1)
+        compare(requests.signalArguments[0][0], followingEpisode)
+        compare(player.active, false)
+    }
+
+    function test_nextEpisodeCardButtons_data() {
+        return [
+            { tag: "Şimdi izle", action: "playerPlayNextAction", requested: 1 },
+            { tag: "İptal", action: "playerCancelNextAction", requested: 0 },
+        ]
+    }
+
+    function test_nextEpisodeCardButtons(data) {
+        var window = openPlayer(playing(episode, { nextItem: followingEpisode }))
+        actLikeThePlayer()
+        finishEpisode()
+        var requests = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: 'playRequested' }", testCase)
+        requests.target = player
+        clickOn(child(window, data.action))
+        compare(requests.count, data.requested)
+        compare(child(window, "playerNextEpisodeCard").visible, false)
+        for (var second = 0; second < 5; ++second)
+            countdownSecond()
+        compare(requests.count, data.requested)
+        compare(player.active, data.requested === 0)
+    }
+
     function test_chromeFadesOutAndComesBackAtOnce() {
         var window = openPlayer(playing(movie))
         var overlay = overlayOf(window)
