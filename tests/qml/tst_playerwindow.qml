@@ -28,6 +28,9 @@ PlayerTestCase {
         }
     }
 
+    // 2024-03-09 21:30 in Istanbul (UTC+3; the tests fix TZ).
+    readonly property real evening: Date.UTC(2024, 2, 9, 18, 30)
+
     function cleanup() {
         owner.shuttingDown = false
     }
@@ -562,6 +565,68 @@ PlayerTestCase {
         compare(guide.visible, false)
         compare(overlay.dismissed, false)
         compare(window.programmeItemID, "")
+    }
+
+    // The texts and button labels the viewer sees under `root`: a popup's
+    // contents, or an item's visible descendants.
+    function shownTexts(root) {
+        var texts = []
+        function collect(item) {
+            if (!item || !item.visible)
+                return
+            if (typeof item.text === "string" && item.text !== "")
+                texts.push(item.text)
+            if (typeof item.accessibleLabel === "string" && item.accessibleLabel !== "")
+                texts.push(item.accessibleLabel)
+            for (var i = 0; i < item.children.length; ++i)
+                collect(item.children[i])
+        }
+        collect(root.children !== undefined ? root : root.contentItem)
+        return texts
+    }
+
+    // Where each text shows, and in which state of the window.
+    function test_texts_data() {
+        var error = { error: "Yayın açılamadı. Daha sonra tekrar deneyebilirsin.", playing: false }
+        var settings = ["playerSettingsAction", "playerSettingsMenu"]
+        return [
+            { tag: "error", item: "movie", state: error, within: "playerErrorPanel", text: "Oynatma durdu" },
+            { tag: "programme on air", item: "channel", panel: ["playerGuideAction", "playerGuideMenu"],
+              within: "playerGuideMenu", text: "Yayında" },
+            { tag: "guide title", item: "channel", panel: ["playerGuideAction", "playerGuideMenu"],
+              within: "playerGuideMenu", text: "Yayın akışı" },
+            { tag: "aspect", item: "movie", panel: settings, within: "playerSettingsMenu", text: "Görüntü oranı" },
+            { tag: "settings title", item: "channel", panel: settings, within: "playerSettingsMenu",
+              text: "Oynatıcı" },
+            { tag: "rate", item: "movie", panel: settings, within: "playerSettingsMenu", text: "Oynatma hızı" },
+            { tag: "keys hint", item: "channel", panel: settings, within: "playerSettingsMenu",
+              text: "Boşluk  Oynat / duraklat" },
+            { tag: "close", item: "movie", within: "playerHeader", text: "Oynatıcıyı kapat" },
+            { tag: "live badge", item: "channel", within: "playerLiveBadge", text: "Canlı" },
+            { tag: "previous channel", item: "channel", within: "playerTools", text: "Önceki kanal" },
+            { tag: "next channel", item: "channel", within: "playerTools", text: "Sonraki kanal" },
+            { tag: "seek back", item: "movie", within: "playerTools", text: "10 saniye geri sar" },
+            { tag: "seek ahead", item: "movie", within: "playerTools", text: "10 saniye ileri sar" },
+            { tag: "subtitles", item: "channel", within: "playerTools", text: "Altyazılar" },
+            { tag: "episodes", item: "episode", within: "playerTools", text: "Sezonlar ve bölümler" },
+            { tag: "guide", item: "channel", within: "playerTools", text: "Yayın akışı" },
+            { tag: "episodes panel", item: "episode", panel: ["playerEpisodesAction", "playerEpisodeMenu"],
+              within: "playerEpisodeMenu", text: "Bölümler" },
+        ]
+    }
+
+    function test_texts(data) {
+        repository.update({ programmes: [
+            { title: "Akşam Haberleri", startsAt: evening - 3600000, endsAt: evening - 600000 },
+            { title: "Gece Belgeseli", startsAt: evening - 600000, endsAt: evening + 3600000 },
+        ] })
+        var state = playing(testCase[data.item], data.state)
+        var window = openPlayer(state, { clock: function () { return testCase.evening } })
+        if (data.panel)
+            openPanelOf(window, data.panel[0], data.panel[1])
+        var within = child(window, data.within)
+        tryVerify(function () { return shownTexts(within).indexOf(data.text) >= 0 }, 5000,
+                  "\"" + data.text + "\" is not among " + JSON.stringify(shownTexts(within)))
     }
 
     // A panel, or a pressed slider, holds the controls up in the player.
