@@ -654,7 +654,12 @@ ShellTestCase {
         tryCompare(picker, "opened", true)
         compare(picker.modal, false)
         compare(picker.width, 182)
-        compare(picker.height, Math.max(44, 3 * 27 + 43))
+        // Two countries and "Tüm ülkeler", which the 43 px already hold.
+        compare(picker.height, 2 * 27 + 43)
+        var list = child(picker, "categoryList")
+        compare(list.count, 3)
+        compare(list.contentHeight, 3 * 27)
+        verify(list.height >= list.contentHeight)
         var right = trigger.mapToItem(picker.parent, trigger.width, 0).x
         compare(picker.x + picker.width, right)
         compare(picker.entries[0].title, "Tüm ülkeler")
