@@ -57,6 +57,8 @@ Item {
     property bool changingFilter: false
     property var offsets: ({})
     property string lastScope
+    // Set while the page moves its own view: any other move is the viewer's.
+    property bool positioning: false
 
     readonly property string rowsKey: revision + "/" + number + "/" + archive
     onRowsKeyChanged: readRows()
@@ -129,23 +131,44 @@ Item {
         resetPosition()
     }
 
+    function scrollTo(y) {
+        positioning = true
+        scroller.contentY = y
+        positioning = false
+    }
+
     function resetPosition() {
         pendingReset = true
         scroller.cancelFlick()
-        scroller.contentY = 0
+        scrollTo(0)
         settleTimer.restart()
     }
 
+    // A route's rows come in page results after its empty page, and its page
+    // may grow with each kind installed, however late: the remembered offset
+    // stays owed until it fits, the viewer scrolls or the position is reset.
     function settle() {
         if (!visible || !repository.authenticated || repository.busy || changingFilter)
             return
-        var memory = offsets[route]
-        if (!filtered && memory && memory.number === number) {
+        var memory = filtered ? undefined : offsets[route]
+        if (memory && matches === 0)
+            return
+        if (memory && memory.number === number) {
             mainGrid.forceLayout()
             content.forceLayout()
-            scroller.contentY = Math.max(0, Math.min(memory.y, scroller.contentHeight - scroller.height))
+            var limit = Math.max(0, scroller.contentHeight - scroller.height)
+            scrollTo(Math.min(memory.y, limit))
+            if (memory.y > limit)
+                return
         }
         pendingReset = false
+    }
+
+    function scrolled() {
+        if (positioning)
+            return
+        pendingReset = false
+        rememberPosition()
     }
 
     function rememberPosition() {
@@ -323,7 +346,11 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
-        onContentYChanged: page.rememberPosition()
+        onContentYChanged: page.scrolled()
+        onContentHeightChanged: {
+            if (page.pendingReset)
+                settleTimer.restart()
+        }
 
         Column {
             id: content

@@ -54,7 +54,8 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: countries ? 7 : 22
     width: countries ? Math.min(182, parent.width - 42) : Math.min(430, parent.width - 42)
-    height: countries ? Math.min(Math.max(44, entries.length * 27 + 43), roomBelow - 14)
+    // The 43 holds the padding and the "all countries" entry.
+    height: countries ? Math.min(Math.max(44, rows.length * 27 + 43), roomBelow - 14)
         : Math.min(465, parent.height - 42)
 
     onAboutToShow: {

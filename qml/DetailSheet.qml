@@ -51,6 +51,7 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     onOpened: {
+        list.holdBeginning = true
         list.positionViewAtBeginning()
         closeButton.forceActiveFocus()
     }
@@ -164,6 +165,19 @@ Popup {
             keyNavigationEnabled: true
             currentIndex: -1
             boundsBehavior: Flickable.StopAtBounds
+            // The header's texts are laid out only after the dialog has opened, and
+            // a taller header moves the list's beginning up: until the viewer
+            // scrolls, the beginning stays in view.
+            property bool holdBeginning: false
+            onOriginYChanged: {
+                if (holdBeginning)
+                    positionViewAtBeginning()
+            }
+            onContentYChanged: {
+                if (contentY > originY + 1)
+                    holdBeginning = false
+            }
+            onMovementStarted: holdBeginning = false
             ScrollBar.vertical: ScrollBar {
                 parent: list.parent
                 anchors.top: list.top

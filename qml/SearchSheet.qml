@@ -12,6 +12,8 @@ Popup {
     property int total: 0
     property bool loading: false
     property bool submitted: false
+    // Searching again for a new page result while the last results stay shown.
+    property bool refreshing: false
     readonly property int revision: repository.browseRevision
     readonly property bool hasQuery: field.text.trim() !== ""
 
@@ -19,6 +21,7 @@ Popup {
         debounce.stop()
         repository.cancelQuickSearch()
         submitted = false
+        refreshing = false
         setResults([])
         total = 0
         loading = true
@@ -29,11 +32,48 @@ Popup {
             repository.quickSearch("")
     }
 
+    // A page result changes the route's rows only now and then (the account
+    // refresh rebuilds the page every minute): search again without emptying
+    // the sheet, so that the results, the scroll, the current entry and a
+    // pending Enter stay when the answer is the same.
+    function searchAgain() {
+        if (debounce.running)
+            return
+        refreshing = !loading
+        repository.quickSearch(hasQuery ? field.text : "")
+    }
+
+    // The answer of a search again holds the same total and, where loaded,
+    // the same items.
+    function sameAnswer(count) {
+        if (count !== total)
+            return false
+        var fresh = []
+        while (fresh.length < results.length) {
+            var more = repository.searchItems(fresh.length)
+            if (more.length === 0)
+                break
+            fresh = fresh.concat(more)
+        }
+        if (fresh.length !== results.length)
+            return false
+        for (var i = 0; i < fresh.length; ++i) {
+            if (fresh[i].kind !== results[i].kind || String(fresh[i].id) !== String(results[i].id))
+                return false
+        }
+        return true
+    }
+
     function setResults(list) {
         results = list
         shown.clear()
         append(list)
         resultList.currentIndex = -1
+    }
+
+    function extendAtEnd() {
+        if (resultList.contentY > 0 && resultList.contentY + resultList.height >= resultList.contentHeight - 80)
+            extend()
     }
 
     // The list shows plain fields of each result; `results` keeps the items.
@@ -63,7 +103,7 @@ Popup {
     }
 
     function extend() {
-        if (loading || results.length >= total)
+        if (loading || refreshing || results.length >= total)
             return
         var more = repository.searchItems(results.length)
         if (more.length === 0)
@@ -104,10 +144,11 @@ Popup {
         setResults([])
         submitted = false
         loading = false
+        refreshing = false
     }
     onRevisionChanged: {
         if (opened)
-            lookup()
+            searchAgain()
     }
 
     Connections {
@@ -116,10 +157,17 @@ Popup {
         function onSearchResolved(query, count) {
             if (!sheet.opened || query !== (sheet.hasQuery ? field.text : ""))
                 return
+            if (sheet.refreshing && sheet.sameAnswer(count)) {
+                sheet.refreshing = false
+                sheet.extendAtEnd()
+                return
+            }
             sheet.total = count
             sheet.setResults(repository.searchItems(0))
             sheet.loading = false
             resultList.positionViewAtBeginning()
+            // Until here the shorter list must not grow at the old scroll position.
+            sheet.refreshing = false
             if (sheet.submitted && sheet.hasQuery)
                 sheet.activate(0)
         }
@@ -307,10 +355,7 @@ Popup {
             model: ListModel { id: shown }
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
-            onContentYChanged: {
-                if (contentY > 0 && contentY + height >= contentHeight - 80)
-                    sheet.extend()
-            }
+            onContentYChanged: sheet.extendAtEnd()
 
             delegate: ItemDelegate {
                 id: result

@@ -213,6 +213,123 @@ ShellTestCase {
         compare(view.contentY, 400)
     }
 
+    // `navigate` as the repository answers it: the route with an empty page
+    // at once (a new revision), the route's rows in a later page result.
+    function navigateEmpty(route) {
+        repository.respond("pageItems", Fixtures.pager([]))
+        repository.update({ route: route, rowCount: 0, matchCount: 0, heroes: [], shelves: [],
+                            browseRevision: ++revision })
+    }
+
+    function settleTimerFired(page) {
+        tryCompare(child(page, "settleTimer"), "running", false)
+    }
+
+    // Rows later than the settle timer: at once after it fired (about 100 ms),
+    // or after a catalogue load and other changes, each of which restarts it
+    // and lets it fire again (about a second).
+    function test_routeMemoryWaitsForLateRows_data() {
+        return [
+            { tag: "rows after 100 ms", page: 2, y: 400, meanwhile: [] },
+            { tag: "rows after 1 s", page: 2, y: 400,
+              meanwhile: [{ busy: true }, { busy: false }, { libraryRevision: 3 }] },
+            { tag: "first page, rows after 1 s", page: 1, y: 650, meanwhile: [{ busy: true }, { busy: false }] },
+        ]
+    }
+
+    function test_routeMemoryWaitsForLateRows(data) {
+        var movies = Fixtures.list("movie", 120)
+        var page = createPage("movies", movies)
+        page.selectPage(data.page)
+        settled(page)
+        var view = flickable(page)
+        view.contentY = data.y
+        compare(page.offsets["movies"].y, data.y)
+        browse("series", Fixtures.list("series", 90))
+        settled(page)
+
+        navigateEmpty("movies")
+        settleTimerFired(page)
+        compare(view.contentY, 0)
+        for (var i = 0; i < data.meanwhile.length; ++i) {
+            repository.update(data.meanwhile[i])
+            settleTimerFired(page)
+        }
+        compare(view.contentY, 0)
+        browse("movies", movies)
+        settled(page)
+        compare(page.number, data.page)
+        compare(view.contentY, data.y)
+    }
+
+    // The home page grows as each kind of the catalogue is installed: the
+    // offset waits for the content it needs unless the viewer scrolls first.
+    function test_routeMemoryFollowsAGrowingPage_data() {
+        return [
+            { tag: "not scrolled", scroll: -1, expected: 1500 },
+            { tag: "scrolled meanwhile", scroll: 120, expected: 120 },
+        ]
+    }
+
+    function test_routeMemoryFollowsAGrowingPage(data) {
+        var movies = Fixtures.list("movie", 60)
+        var series = Fixtures.list("series", 60)
+        function shelves(kinds) {
+            var list = []
+            for (var k = 0; k < kinds.length; ++k) {
+                for (var s = 0; s < 3; ++s)
+                    list.push(Fixtures.shelf(kinds[k].kind + s, "Raf " + s, kinds[k].rows.slice(s * 10, s * 10 + 10)))
+            }
+            return list
+        }
+        var all = [{ kind: "movie", rows: movies }, { kind: "series", rows: series }]
+        var page = createPage("home", movies.concat(series), { heroes: movies.slice(0, 3), shelves: shelves(all) })
+        var view = flickable(page)
+        verify(view.contentHeight - view.height > 1500, "the whole home page is tall enough")
+        view.contentY = 1500
+        browse("movies", movies)
+        settled(page)
+
+        navigateEmpty("home")
+        settleTimerFired(page)
+        browse("home", movies, { heroes: movies.slice(0, 3), shelves: shelves(all.slice(0, 1)) })
+        settleTimerFired(page)
+        verify(view.contentHeight - view.height < 1500, "the page of movies alone is shorter")
+        compare(view.contentY, view.contentHeight - view.height)
+        if (data.scroll >= 0)
+            view.contentY = data.scroll
+        browse("home", movies.concat(series), { heroes: movies.slice(0, 3), shelves: shelves(all) })
+        settled(page)
+        compare(view.contentY, data.expected)
+    }
+
+    // A new route, filter or page before the rows arrive ends the restore.
+    function test_routeMemoryEndsWithAnotherChange_data() {
+        return [
+            { tag: "another route", change: function (page) { browse("series", Fixtures.list("series", 90)) },
+              route: "series" },
+            { tag: "a search", change: function (page) {
+                  page.updateQuery("k")
+                  browse("movies", Fixtures.list("movie", 120), { query: "k" })
+              }, route: "movies" },
+        ]
+    }
+
+    function test_routeMemoryEndsWithAnotherChange(data) {
+        answerQueries()
+        var movies = Fixtures.list("movie", 120)
+        var page = createPage("movies", movies)
+        flickable(page).contentY = 500
+        browse("series", Fixtures.list("series", 90))
+        settled(page)
+        navigateEmpty("movies")
+        settleTimerFired(page)
+        data.change(page)
+        settled(page)
+        compare(page.route, data.route)
+        compare(flickable(page).contentY, 0)
+    }
+
     function test_newScopeForgetsEveryRoute() {
         var movies = Fixtures.list("movie", 120)
         var page = createPage("movies", movies)
@@ -654,7 +771,12 @@ ShellTestCase {
         tryCompare(picker, "opened", true)
         compare(picker.modal, false)
         compare(picker.width, 182)
-        compare(picker.height, Math.max(44, 3 * 27 + 43))
+        // Two countries and "Tüm ülkeler", which the 43 px already hold.
+        compare(picker.height, 2 * 27 + 43)
+        var list = child(picker, "categoryList")
+        compare(list.count, 3)
+        compare(list.contentHeight, 3 * 27)
+        verify(list.height >= list.contentHeight)
         var right = trigger.mapToItem(picker.parent, trigger.width, 0).x
         compare(picker.x + picker.width, right)
         compare(picker.entries[0].title, "Tüm ülkeler")

@@ -111,6 +111,20 @@ ShellTestCase {
         tryCompare(sheet, "visible", false)
     }
 
+    // Enter with an empty field waits for nothing: the route's first items
+    // are a list to choose from, not a search to play.
+    function test_enterWithAnEmptyFieldBeforeTheResultsPlaysNothing() {
+        var sheet = createSheet()
+        openSheet(sheet)
+        compare(sheet.loading, true)
+        keyClick(Qt.Key_Return)
+        compare(sheet.submitted, true)
+        resolve("", Fixtures.list("movie", 5))
+        compare(sheet.results.length, 5)
+        compare(repository.callCount("playItem"), 0)
+        compare(sheet.opened, true)
+    }
+
     function test_enterWithNoResultPlaysNothing() {
         var sheet = createSheet()
         openSheet(sheet)
@@ -256,7 +270,79 @@ ShellTestCase {
         compare(repository.callCount("quickSearch"), 0)
         repository.update({ browseRevision: 4 })
         compare(lastCall(repository, "quickSearch"), [""])
-        compare(sheet.results.length, 0)
+        compare(sheet.results.length, 5)
+        compare(sheet.loading, false)
+    }
+
+    // A new page result (the account refresh brings one every minute) that
+    // leaves the answer as it was keeps the sheet as the viewer left it; a
+    // changed answer replaces it.
+    function test_newPageResultKeepsTheSameAnswer_data() {
+        var all = Fixtures.list("movie", 100)
+        return [
+            { tag: "same answer", answer: all, kept: true },
+            { tag: "another item loaded", answer: all.slice(0, 50).concat([Fixtures.item("series", 51)], all.slice(51)),
+              kept: false },
+            { tag: "another total", answer: all.concat([Fixtures.item("movie", 101)]), kept: false },
+            { tag: "an item past the loaded ones", answer: all.slice(0, 90).concat([Fixtures.item("live", 91)], all.slice(91)),
+              kept: true },
+        ]
+    }
+
+    function test_newPageResultKeepsTheSameAnswer(data) {
+        var all = Fixtures.list("movie", 100)
+        var sheet = createSheet({ browseRevision: 3 })
+        openSheet(sheet)
+        type("a")
+        tryVerify(function () { return repository.callCount("quickSearch") === 2 })
+        resolve("a", all)
+        var list = rows(sheet)
+        list.positionViewAtEnd()
+        tryVerify(function () { return sheet.results.length === 72 })
+        list.currentIndex = 60
+        list.positionViewAtIndex(60, ListView.Center)
+        var y = list.contentY
+        verify(y > 0)
+        var current = list.currentItem
+        repository.clearCalls()
+
+        repository.update({ browseRevision: 4 })
+        compare(repository.calls("quickSearch"), [["a"]])
+        compare(sheet.loading, false)
+        compare(sheet.results.length, 72)
+        compare(child(sheet, "quickSearchCaption").text, "Filmler  ·  100 sonuç")
+        compare(child(sheet, "quickSearchEmpty").visible, false)
+        resolve("a", data.answer)
+        if (data.kept) {
+            compare(sheet.results.length, 72)
+            compare(sheet.total, 100)
+            compare(list.currentIndex, 60)
+            compare(list.currentItem, current)
+            compare(list.contentY, y)
+        } else {
+            compare(sheet.results.length, 36)
+            compare(sheet.total, data.answer.length)
+            compare(list.currentIndex, -1)
+            compare(list.contentY, list.originY)
+        }
+    }
+
+    function test_pendingEnterOutlivesANewPageResult() {
+        var sheet = createSheet({ browseRevision: 3 })
+        openSheet(sheet)
+        var debounce = holdDebounce(sheet)
+        type("kara")
+        keyClick(Qt.Key_Return)
+        pause(debounce)
+        tryVerify(function () { return repository.callCount("quickSearch") === 2 })
+        repository.update({ browseRevision: 4 })
+        compare(repository.calls("quickSearch").slice(-1), [["kara"]])
+        compare(repository.callCount("quickSearch"), 3)
+        compare(sheet.submitted, true)
+        compare(sheet.loading, true)
+        resolve("kara", [Fixtures.item("movie", 8), Fixtures.item("movie", 9)])
+        compare(lastCall(repository, "playItem")[0].id, "8")
+        tryCompare(sheet, "visible", false)
     }
 
     function test_emptyStateTexts() {

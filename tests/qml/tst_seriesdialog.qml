@@ -67,6 +67,31 @@ ShellTestCase {
         compare(child(section(dialog), "seasonEmpty").text, "Bu sezon için bölüm bulunamadı.")
     }
 
+    // The header's texts are laid out after the dialog opens; a rating and a
+    // synopsis longer than the poster is tall must not leave it scrolled.
+    function test_firstOpeningShowsTheBeginning() {
+        var series = Fixtures.item("series", 31, {
+            title: "Kırık Işıklar", rating: 7.5, ratingIsIMDb: true,
+            description: "Bir aile, kasabanın kıyısındaki eski bir evde yaşar; her gece kapılar kendiliğinden açılır. "
+                + "Kasabanın yaşlıları bir sır saklar ve yeni gelen genç öğretmen gerçeği aramaya başlar. "
+                + "Her bölümde bir kapı daha açılır, bir sır daha ortaya çıkar ve geçmiş bugüne karışır. "
+                + "Komşular konuşmaz, deniz her sabah başka bir şey getirir."
+        })
+        var dialog = createTemporaryObject(dialogComponent, testCase)
+        waitForRendering(dialog.parent)
+        repository.update({ bootstrapping: false, authenticated: true, scope: Fixtures.scope,
+                            seriesDetail: { series: series, seasons: [{ number: 1, episodes: episodes(1, 6) }] } })
+        dialog.open()
+        tryCompare(dialog, "opened", true)
+        var list = child(dialog, "detailList")
+        waitForRendering(list)
+        var facts = header(dialog, "detailMetadata")
+        verify(facts.parent.height > 212, "the synopsis is taller than the poster")
+        verify(header(dialog, "detailRating").visible)
+        compare(list.contentY, list.originY)
+        fuzzyCompare(facts.mapToItem(list, 0, 0).y, 26, 0.5)
+    }
+
     function test_noSeasons() {
         var dialog = openDialog([])
         compare(child(section(dialog), "seriesSeason").visible, false)
