@@ -84,6 +84,8 @@ private slots:
         const QVariantMap episode = rig.episode();
         rig.h.repository->saveProgress(episode, position, duration);
         QCOMPARE(rig.h.repository->isWatched(episode), watched);
+        // Watched means finished: no resume entry is left for it.
+        QCOMPARE(resumePosition(rig.h.dir.path(), episode), watched ? 0 : position);
         QCOMPARE(rig.h.d().watchedPending.contains(itemKey(episode)), watched);
         QVERIFY(waitFor([&] { return rig.h.d().watchedPending.isEmpty(); }));
         QCOMPARE(rig.marks(), watched ? 1 : 0);
