@@ -149,6 +149,9 @@ void wirePlayback(DesktopRepository &repository, DesktopPlayer &player, QObject 
                              tracker->complete();
                      });
 
+    // Closed before the source goes, so that its final progress report is
+    // saved; the close on sourceChanged then finds the player idle.
+    QObject::connect(repo, &DesktopRepository::sourceEnding, &player, &DesktopPlayer::close);
     QObject::connect(repo, &DesktopRepository::sourceChanged, &player, &DesktopPlayer::close);
     QObject::connect(repo, &DesktopRepository::accessRevoked, &player, &DesktopPlayer::close);
     QObject::connect(repo, &DesktopRepository::accessExtended, &player, &DesktopPlayer::onAccessExtended);

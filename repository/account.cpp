@@ -68,7 +68,7 @@ void DesktopRepository::Private::refreshAccount(bool force, std::function<void(b
         done = [](bool) {};
     if (!hasValidSession()) {
         bootstrapping = false;
-        loading = false;
+        loading = catalogueStillLoading();
         notify();
         done(false);
         return;
@@ -100,7 +100,7 @@ std::function<void()> DesktopRepository::Private::refreshDropped(const RefreshSt
             if (!refreshCurrent(step))
                 return;
             accountRefreshRunning = false;
-            loading = false;
+            loading = catalogueStillLoading();
             bootstrapping = false;
             notify();
             step.done(false);
@@ -111,7 +111,7 @@ std::function<void()> DesktopRepository::Private::refreshDropped(const RefreshSt
 void DesktopRepository::Private::failRefresh(const RefreshStep &step, const QString &message, bool revoke)
 {
     accountRefreshRunning = false;
-    loading = false;
+    loading = catalogueStillLoading();
     bootstrapping = false;
     if (revoke)
         revokeAccess();
@@ -208,7 +208,7 @@ void DesktopRepository::Private::finishRefresh(const RefreshStep &step)
     if (!refreshCurrent(step))
         return;
     accountRefreshRunning = false;
-    loading = false;
+    loading = catalogueStillLoading();
     bootstrapping = false;
     errorText.clear();
     notify();

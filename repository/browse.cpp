@@ -96,6 +96,14 @@ void DesktopRepository::Private::loadRoute(bool force)
     rebuild();
 }
 
+bool DesktopRepository::Private::routeCatalogFailed() const
+{
+    if (route == QLatin1String("home") || route == QLatin1String("search"))
+        return !catalogFailedKinds.isEmpty();
+    const QString kind = routeKind(route);
+    return !kind.isEmpty() && catalogFailedKinds.contains(kind);
+}
+
 QVariantList DesktopRepository::Private::routeItems() const
 {
     if (route == QLatin1String("home") || route == QLatin1String("search"))

@@ -82,8 +82,8 @@ void DesktopRepository::Private::ensureCatalog(const QString &kind, bool force, 
     if (running != catalogWaiters.end()) {
         if (done)
             running->append(std::move(done));
-        // The flag holds while any kind loads, also after an account
-        // refresh's end has cleared it under a running load.
+        // The flag holds while any kind loads, also after the end of a
+        // welcome choice has cleared it under a running load.
         if (!loading) {
             loading = true;
             notify();
@@ -133,8 +133,7 @@ void DesktopRepository::Private::catalogReplyArrived(const std::shared_ptr<Catal
     }
 
     const QList<std::function<void(bool)>> waiters = takeCatalogWaiters(load.kind);
-    errorText = catalogueFailedMessage();
-    notify();
+    failCatalogLoad(load.kind);
     for (const auto &waiter : waiters)
         waiter(false);
 }
@@ -166,12 +165,12 @@ void DesktopRepository::Private::finishCatalogLoad(const CatalogLoad &load, bool
         installLoadedCatalog(load.kind, std::move(rows), options.wallClock());
 
     const QList<std::function<void(bool)>> waiters = takeCatalogWaiters(load.kind);
-    if (ok) {
+    // Another kind that loads well leaves the message of one that failed on
+    // this page, so that the viewer still sees why its rows are missing.
+    if (!ok)
+        failCatalogLoad(load.kind);
+    else if (!routeCatalogFailed())
         errorText.clear();
-    } else {
-        errorText = catalogueFailedMessage();
-        notify();
-    }
     rebuild();
     for (const auto &waiter : waiters)
         waiter(ok);
@@ -248,6 +247,7 @@ void DesktopRepository::Private::installLoadedCatalog(const QString &kind, Catal
     if (isLive(kind))
         releaseInBackground(std::exchange(liveAliases, std::move(aliases)));
     catalogLoadedAt.insert(kind, loadedAt);
+    catalogFailedKinds.remove(kind);
     resolveLibrary();
 }
 
@@ -296,6 +296,14 @@ void DesktopRepository::Private::clearCatalogState()
     catalogWaiters.clear();
     catalogCacheTried.clear();
     catalogLoadEpoch.clear();
+    catalogFailedKinds.clear();
+}
+
+void DesktopRepository::Private::failCatalogLoad(const QString &kind)
+{
+    catalogFailedKinds.insert(kind);
+    errorText = catalogueFailedMessage();
+    notify();
 }
 
 void DesktopRepository::Private::dropLiveCatalog()

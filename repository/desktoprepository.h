@@ -160,6 +160,9 @@ signals:
                                     qlonglong startedAt);
     void analyticsPlaybackFailed(qulonglong attempt, qulonglong epoch, const QString &reason);
     void accessRevoked();
+    // The provider source is about to be dropped, while its scope and items
+    // still hold: the last moment a closing player's final position is saved.
+    void sourceEnding();
     void sourceChanged();
     void accessExtended(qlonglong expiresAt, const QString &scope);
 

@@ -44,6 +44,9 @@ public:
     void notify() { emit q->stateChanged(); }
 
     bool busy() const { return loading || detailLoading || accountRefreshRunning; }
+    // The loading flag once an account refresh ends: a catalogue load still
+    // running keeps it, so that busy holds and the periodic refresh waits.
+    bool catalogueStillLoading() const { return !catalogWaiters.isEmpty(); }
     bool hasValidSession() const;
 
     // Timer handlers.
@@ -181,6 +184,10 @@ public:
     void clearCatalogState();
     // The live exclusions changed: only the live rows go.
     void dropLiveCatalog();
+    // Marks the kind as failed and shows the catalogue failure message.
+    void failCatalogLoad(const QString &kind);
+    // Whether a kind that the current route shows has failed since its last load.
+    bool routeCatalogFailed() const;
     // Runs `handler` on the GUI thread with the task's result.
     template<typename Result, typename Handler>
     void watchTask(QFuture<Result> future, Handler handler);
@@ -385,6 +392,8 @@ public:
     QHash<QString, QList<std::function<void(bool)>>> catalogWaiters;
     QSet<QString> catalogCacheTried;
     QHash<QString, quint64> catalogLoadEpoch;
+    // Kinds whose last load failed; a kind leaves when it is installed again.
+    QSet<QString> catalogFailedKinds;
     LiveAliases liveAliases;
     // +1 whenever an accepted provider session changes the live exclusions.
     quint64 liveExclusionChanges = 0;

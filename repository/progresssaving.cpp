@@ -35,10 +35,15 @@ void DesktopRepository::saveProgress(const QVariantMap &item, qlonglong position
     const QVariantMap played = d->resolvePlayedItem(item);
     if (played.isEmpty())
         return;
-    saveProgressEntry(d->dataDirectory, played, positionMs, durationMs, d->options.wallClock());
+    // An episode watched through is saved at its end, which the progress file
+    // takes as finished: playing the series then goes on with the next
+    // episode instead of resuming these credits.
+    const bool watched = played.value(QStringLiteral("kind")).toString() == QLatin1String("episode")
+        && countsAsWatched(positionMs, durationMs);
+    saveProgressEntry(d->dataDirectory, played, watched ? durationMs : positionMs, durationMs,
+                      d->options.wallClock());
     d->progressDirty = true;
-    if (played.value(QStringLiteral("kind")).toString() == QLatin1String("episode")
-        && countsAsWatched(positionMs, durationMs))
+    if (watched)
         d->markWatched(played);
 }
 

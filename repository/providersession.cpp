@@ -136,6 +136,17 @@ void DesktopRepository::Private::resetProviderSource()
 {
     failPlaybackAttempt(playbackAttempt, playbackAttemptEpoch, QStringLiteral("source_unavailable"));
 
+    // A player closed from here still has its final report saved under this
+    // scope. Not once the access has expired: that report is refused, and
+    // its grant check would revoke again inside this reset.
+    if (!scope.isEmpty() && options.wallClock() < expiresAt) {
+        const quint64 generation = sourceGeneration;
+        emit q->sourceEnding();
+        // A reset inside the final report has already done all of this one.
+        if (sourceGeneration != generation)
+            return;
+    }
+
     const QString oldScope = scope;
     // Bumped before the aborts below, so that their replies call nothing.
     // The expiry goes too: an aborted reply's grant check would otherwise see

@@ -134,6 +134,59 @@ private slots:
         QVERIFY(ranged);
     }
 
+    void theLastPositionSurvivesAResetThatClosesThePlayer_data()
+    {
+        QTest::addColumn<QString>("reset");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("sign-out") << "sign-out" << true;
+        QTest::newRow("change of provider source") << "source" << true;
+        QTest::newRow("revocation before the expiry") << "revocation" << true;
+        QTest::newRow("expiry") << "expiry" << false;
+    }
+
+    void theLastPositionSurvivesAResetThatClosesThePlayer()
+    {
+        QFETCH(QString, reset);
+        QFETCH(bool, saved);
+        Rig &rig = *m_rig;
+        const QVariantMap movie = rig.h.d().catalogRows.value(QStringLiteral("movie")).first().toMap();
+        QSignalSpy progress(&rig.player, &DesktopPlayer::progress);
+        rig.h.repository->playItem(movie);
+        // Past a report, and far enough past it that the final one differs.
+        qint64 reported = 0;
+        QVERIFY(waitFor([&] {
+            reported = resumePosition(rig.h.dir.path(), movie);
+            return reported >= 4000 && rig.player.positionMs() >= reported + 2000;
+        }, kPlayTimeoutMs));
+
+        auto &data = rig.h.service.data();
+        if (reset == QLatin1String("sign-out")) {
+            rig.h.repository->logout();
+        } else if (reset == QLatin1String("source")) {
+            data.sourceVersion = QStringLiteral("demo-v2");
+            QCOMPARE(rig.h.refreshAndWait(false), std::optional<bool>(true));
+            QCOMPARE(rig.h.repository->scope(), QStringLiteral("demo-account:demo-v2"));
+        } else if (reset == QLatin1String("revocation")) {
+            data.providerSessionStatus = 500;
+            QCOMPARE(rig.h.refreshAndWait(false), std::optional<bool>(true));
+        } else {
+            rig.h.wall.advance(data.providerSessionLifetimeMs);
+        }
+        QVERIFY(waitFor([&] { return !rig.player.active(); }));
+        QVERIFY(rig.h.repository->scope() != movie.value(QStringLiteral("scope")).toString());
+
+        // The close's report is the last one, for the movie of the old scope.
+        const QList<QVariant> last = progress.last();
+        QCOMPARE(last.at(0).toMap().value(QStringLiteral("scope")), movie.value(QStringLiteral("scope")));
+        const qint64 finalPosition = last.at(1).toLongLong();
+        QVERIFY(finalPosition >= reported + 2000);
+        QCOMPARE(resumePosition(rig.h.dir.path(), movie), saved ? finalPosition : reported);
+        // Nothing is kept for the new scope.
+        QVariantMap elsewhere = movie;
+        elsewhere.insert(QStringLiteral("scope"), QStringLiteral("demo-account:demo-v2"));
+        QCOMPARE(resumePosition(rig.h.dir.path(), elsewhere), 0);
+    }
+
     void anEpisodePlayedToItsEndIsMarkedAndTheNextOneFollows()
     {
         Rig &rig = *m_rig;

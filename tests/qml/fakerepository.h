@@ -154,6 +154,7 @@ signals:
                                     qlonglong startedAt);
     void analyticsPlaybackFailed(qulonglong attempt, qulonglong epoch, const QString &reason);
     void accessRevoked();
+    void sourceEnding();
     void sourceChanged();
     void accessExtended(qlonglong expiresAt, const QString &scope);
 };

@@ -199,6 +199,35 @@ private slots:
         QCOMPARE(h.repository->error(), QString());
     }
 
+    void theMessageStaysWhileAKindOfTheRouteHasFailed_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("loaded");
+        QTest::addColumn<bool>("stays");
+        QTest::newRow("home, another kind loads") << "home" << movie << true;
+        QTest::newRow("search, another kind loads") << "search" << series << true;
+        QTest::newRow("home, the failed kind loads again") << "home" << live << false;
+        QTest::newRow("movies, a kind the page does not show had failed") << "movies" << movie << false;
+    }
+
+    void theMessageStaysWhileAKindOfTheRouteHasFailed()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, loaded);
+        QFETCH(bool, stays);
+        RepositoryHarness h;
+        serveCatalogue(h.service);
+        QVERIFY(signInWithoutLoads(h));
+        h.d().route = route;
+        h.service.data().providerReplies.insert(QStringLiteral("get_live_streams"), FakeReply::json(503, QJsonObject()));
+        QCOMPARE(ensureAndWait(h, live), std::optional<bool>(false));
+        QCOMPARE(h.repository->error(), failedMessage);
+
+        h.service.data().providerReplies.clear();
+        QCOMPARE(ensureAndWait(h, loaded, true), std::optional<bool>(true));
+        QCOMPARE(h.repository->error(), stays ? failedMessage : QString());
+    }
+
     void aNormaliserFailureFailsTheLoadAndRebuildsThePage()
     {
         RepositoryHarness h;
@@ -584,7 +613,7 @@ private slots:
         h.d().ensureCatalog(movie, false, {});
         QVERIFY(waitFor([&] { return h.service.heldProviderRequests(QStringLiteral("get_vod_streams")) == 1; }));
 
-        // The refresh's end clears the flag, and its route load joins the running load.
+        // The refresh's end leaves the flag set, and its route load joins the running load.
         QCOMPARE(h.refreshAndWait(false), std::optional<bool>(true));
         QVERIFY(h.repository->busy());
         h.service.data().heldProviderActions.clear();
@@ -592,6 +621,33 @@ private slots:
         QVERIFY(h.settle());
         QCOMPARE(h.d().catalogRows.value(movie).size(), 6);
         QCOMPARE(h.service.providerCalls(QStringLiteral("get_vod_streams")), 1);
+    }
+
+    void busyHoldsWhileALoadOfAnotherKindRunsAcrossAnAccountRefresh()
+    {
+        RepositoryHarness h;
+        serveCatalogue(h.service);
+        QVERIFY(signInWithoutLoads(h));
+        h.d().route = QStringLiteral("movies");
+        QCOMPARE(ensureAndWait(h, movie), std::optional<bool>(true));
+        h.service.data().heldProviderActions = {QStringLiteral("get_live_streams")};
+        h.d().ensureCatalog(live, false, {});
+        QVERIFY(waitFor([&] { return h.service.heldProviderRequests(QStringLiteral("get_live_streams")) == 1; }));
+
+        // The refresh ends beside the live load; its route load finds the movies in memory.
+        QCOMPARE(h.refreshAndWait(false), std::optional<bool>(true));
+        QVERIFY(h.repository->busy());
+        // The periodic refresh waits for the load.
+        const int refreshes = h.count("GET", QStringLiteral("/me"));
+        h.d().refreshAccountOnTimer();
+        QVERIFY(!h.d().accountRefreshRunning);
+        QCOMPARE(h.count("GET", QStringLiteral("/me")), refreshes);
+
+        h.service.data().heldProviderActions.clear();
+        QVERIFY(h.service.releaseProviderAction(QStringLiteral("get_live_streams")));
+        QVERIFY(h.settle());
+        QVERIFY(!h.repository->busy());
+        QVERIFY(h.d().catalogRows.contains(live));
     }
 
     void aLoadWithoutAValidGrantFailsAtOnce()

@@ -266,6 +266,41 @@ private slots:
         QCOMPARE(rig.media().value(QStringLiteral("resumeMs")).toLongLong(), state == QLatin1String("progress") ? 5000 : 0);
     }
 
+    void aSeriesGoesOnAfterTheLastViewing_data()
+    {
+        QTest::addColumn<QList<qint64>>("reports");
+        QTest::addColumn<QString>("played");
+        QTest::addColumn<qint64>("resume");
+        // An hour-long first episode: watched from two minutes before its end.
+        QTest::newRow("closed in its credits") << QList<qint64>{3'500'000} << episodeId(5001, 1, 2) << 0LL;
+        QTest::newRow("closed at its last report before the end")
+            << QList<qint64>{1'000'000, 3'584'000} << episodeId(5001, 1, 2) << 0LL;
+        QTest::newRow("closed mid-way") << QList<qint64>{1'000'000} << episodeId(5001, 1, 1) << 1'000'000LL;
+        QTest::newRow("watched, then played again and stopped mid-way")
+            << QList<qint64>{3'600'000, 600'000} << episodeId(5001, 1, 1) << 600'000LL;
+    }
+
+    void aSeriesGoesOnAfterTheLastViewing()
+    {
+        QFETCH(QList<qint64>, reports);
+        QFETCH(QString, played);
+        QFETCH(qint64, resume);
+        PlaybackRig rig;
+        QVERIFY(rig.start());
+        askDetail(rig.h, rig.series());
+        const QVariantMap first = episodeOf(rig.h, QStringLiteral("5001"), episodeId(5001, 1, 1));
+        for (const qint64 position : reports) {
+            rig.h.wall.advance(5000);
+            rig.h.repository->saveProgress(first, position, 3'600'000, false);
+        }
+        QVERIFY(waitFor([&] { return rig.h.d().watchedPending.isEmpty(); }));
+
+        rig.h.repository->playItem(rig.series());
+        QVERIFY(rig.outcome());
+        QCOMPARE(rig.playedId(), played);
+        QCOMPARE(rig.media().value(QStringLiteral("resumeMs")).toLongLong(), resume);
+    }
+
     void failureReasons_data()
     {
         QTest::addColumn<QString>("situation");

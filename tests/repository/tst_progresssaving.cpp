@@ -84,6 +84,8 @@ private slots:
         const QVariantMap episode = rig.episode();
         rig.h.repository->saveProgress(episode, position, duration);
         QCOMPARE(rig.h.repository->isWatched(episode), watched);
+        // Watched means finished: no resume entry is left for it.
+        QCOMPARE(resumePosition(rig.h.dir.path(), episode), watched ? 0 : position);
         QCOMPARE(rig.h.d().watchedPending.contains(itemKey(episode)), watched);
         QVERIFY(waitFor([&] { return rig.h.d().watchedPending.isEmpty(); }));
         QCOMPARE(rig.marks(), watched ? 1 : 0);
@@ -200,6 +202,44 @@ private slots:
         QVERIFY(loadProgress(rig.h.dir.path()).isEmpty());
         QVERIFY(rig.h.d().watchedPending.isEmpty());
         QCOMPARE(rig.marks(), 0);
+    }
+
+    void aReportAsTheSourceEndsIsSavedWhileTheAccessHolds_data()
+    {
+        QTest::addColumn<bool>("expiresMeanwhile");
+        QTest::newRow("the access holds") << false;
+        // The report's own grant check revokes again, inside the reset.
+        QTest::newRow("the access expires as the report is made") << true;
+    }
+
+    void aReportAsTheSourceEndsIsSavedWhileTheAccessHolds()
+    {
+        QFETCH(bool, expiresMeanwhile);
+        ProgressRig rig;
+        QVERIFY(rig.start());
+        const QVariantMap movie = rig.movie();
+        const qint64 expiry = rig.h.repository->expiresAt();
+        int endings = 0;
+        connect(rig.h.repository.get(), &DesktopRepository::sourceEnding, this, [&] {
+            ++endings;
+            if (expiresMeanwhile)
+                rig.h.wall.set(expiry);
+            rig.h.repository->saveProgress(movie, 61'000, 5'400'000, false);
+        });
+        QSignalSpy changes(rig.h.repository.get(), &DesktopRepository::sourceChanged);
+        rig.h.d().revokeAccess();
+        QCOMPARE(endings, 1);
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(rig.h.repository->scope(), QString());
+        QCOMPARE(resumePosition(rig.h.dir.path(), movie), expiresMeanwhile ? 0 : 61'000);
+
+        // Once the access has expired, nothing is asked for.
+        QVERIFY(rig.start());
+        changes.clear();
+        rig.h.wall.set(rig.h.repository->expiresAt());
+        rig.h.d().checkAccessExpiry();
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(endings, 1);
     }
 
     void aMarkAnsweredAfterASourceChangeDoesNothing()
