@@ -82,8 +82,7 @@ void DesktopRepository::Private::ensureCatalog(const QString &kind, bool force, 
     if (running != catalogWaiters.end()) {
         if (done)
             running->append(std::move(done));
-        // The flag holds while any kind loads, also after the end of a
-        // welcome choice has cleared it under a running load.
+        // A joining caller of a running load keeps the flag up.
         if (!loading) {
             loading = true;
             notify();

@@ -61,7 +61,7 @@ void DesktopRepository::Private::chooseWelcome(bool monthly, int users)
 void DesktopRepository::Private::welcomeChoiceReplied(bool monthly, int users, quint64 epoch, int status,
                                                       const QJsonObject &reply)
 {
-    loading = false;
+    loading = catalogueStillLoading();
     // An accepted reply replaces the welcome state even when it still shows
     // the prompt; only a prompt the service has ended counts as success.
     if (status != 200 || !parseWelcomeOffer(reply) || q->welcomeVisible()) {

@@ -1,6 +1,7 @@
 #include "repository/desktoprepository.h"
 
 #include "config/buildconfig.h"
+#include "cataloguefixtures.h"
 #include "support/jsonedit.h"
 #include "support/repositoryharness.h"
 
@@ -489,6 +490,29 @@ private slots:
         QCOMPARE(h.repository->error(), QString());
         QVERIFY(h.repository->welcome().isEmpty());
         QCOMPARE(h.count("GET", mePath), 1);
+    }
+
+    void aChoiceEndingBesideACatalogueLoadKeepsBusy()
+    {
+        RepositoryHarness h;
+        serveCatalogue(h.service);
+        QVERIFY(openSubscribedOffer(h));
+        QVERIFY(h.settle());
+        h.server().enqueue("POST", choicePath, FakeReply::hold());
+        h.repository->chooseWelcome(false, 1);
+        QTRY_COMPARE(h.server().heldCount("POST", choicePath), 1);
+        h.service.data().heldProviderActions = {QStringLiteral("get_vod_streams")};
+        h.d().ensureCatalog(QStringLiteral("movie"), true, {});
+        QVERIFY(waitFor([&] { return h.service.heldProviderRequests(QStringLiteral("get_vod_streams")) == 1; }));
+
+        // A failed choice ends without an account refresh of its own.
+        QVERIFY(h.server().respondHeld("POST", choicePath, FakeReply::json(500, QJsonObject())));
+        QTRY_COMPARE(h.repository->error(), failureText);
+        QVERIFY(h.repository->busy());
+
+        h.service.data().heldProviderActions.clear();
+        QVERIFY(h.service.releaseProviderAction(QStringLiteral("get_vod_streams")));
+        QTRY_VERIFY(!h.repository->busy());
     }
 
     void aRevocationDuringTheChoiceClearsBusy_data()
