@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkRequest>
 #include <QTest>
 
 Q_DECLARE_METATYPE(FakeReply)
@@ -332,6 +333,101 @@ private slots:
         QCOMPARE(rig.batches().size(), 1);
         QCOMPARE(rig.batches().value(0).status, status);
         QCOMPARE(rig.probe().queued(), left);
+    }
+
+    // Every analytics request ends after 5 s without progress and follows
+    // no redirect (one would forward the access token).
+    void everyRequestHasItsTimeoutAndNoRedirects()
+    {
+        AnalyticsRig rig;
+        rig.service.server().enqueue("GET", QStringLiteral("/analytics/config"), FakeReply::hold());
+        rig.create();
+        rig.analytics->reloadConfiguration();
+        QTRY_COMPARE(rig.service.server().heldCount(), 1);
+        QCOMPARE(rig.probe().requestsInFlight().size(), 1);
+        QVERIFY(rig.service.server().respondHeld("GET", QStringLiteral("/analytics/config"),
+                                                 FakeReply::json(FakeService::enabledAnalyticsConfig())));
+        QTRY_VERIFY(rig.analytics->enabled());
+        rig.attach();
+        rig.recordScreen();
+        QVERIFY(rig.tickHeld());
+        QCOMPARE(rig.probe().requestsInFlight().size(), 1);
+        for (const QNetworkRequest &request : rig.probe().requestsInFlight()) {
+            QCOMPARE(request.transferTimeout(), 5000);
+            QCOMPARE(request.attribute(QNetworkRequest::RedirectPolicyAttribute).toInt(),
+                     int(QNetworkRequest::ManualRedirectPolicy));
+        }
+        QVERIFY(rig.service.server().respondHeld("POST", eventsPath, FakeReply::json(202, accepted(1))));
+        QVERIFY(rig.waitIdle());
+    }
+
+    void redirectsAreNotFollowed_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("302") << 302;
+        QTest::newRow("307") << 307;
+        QTest::newRow("308") << 308;
+    }
+
+    void redirectsAreNotFollowed()
+    {
+        QFETCH(int, status);
+        FakeHttpServer elsewhere;
+        QVERIFY(elsewhere.listen());
+        elsewhere.on("GET", QStringLiteral("/analytics/config"), FakeReply::json(FakeService::enabledAnalyticsConfig()));
+        elsewhere.on("POST", eventsPath, FakeReply::json(202, accepted(1)));
+
+        // The configuration, moved to another server, leaves analytics off.
+        AnalyticsRig rig;
+        rig.service.server().enqueue(
+            "GET", QStringLiteral("/analytics/config"),
+            FakeReply::redirect(status, elsewhere.url(QStringLiteral("/analytics/config")).toEncoded()));
+        rig.create();
+        QVERIFY(rig.configure());
+        QVERIFY(!rig.analytics->enabled());
+
+        // An upload moved elsewhere stays queued, and its token goes nowhere else.
+        QVERIFY(rig.configure());
+        QVERIFY(rig.analytics->enabled());
+        rig.attach();
+        rig.recordScreen();
+        rig.service.server().enqueue("POST", eventsPath,
+                                     FakeReply::redirect(status, elsewhere.url(eventsPath).toEncoded()));
+        QVERIFY(rig.tickAndWait());
+        QCOMPARE(rig.service.server().count("POST", eventsPath), 1);
+        QCOMPARE(rig.probe().queued(), 1);
+        QCOMPARE(elsewhere.requests().size(), 0);
+    }
+
+    // The analytics transport keeps no cookies: one set on any reply would
+    // tie the next account's uploads to the account before.
+    void cookiesAreNeitherKeptNorSent()
+    {
+        AnalyticsRig rig;
+        rig.service.server().enqueue(
+            "GET", QStringLiteral("/analytics/config"),
+            FakeReply::json(FakeService::enabledAnalyticsConfig()).withHeader("Set-Cookie", "visitor=config; Path=/"));
+        rig.create();
+        QVERIFY(rig.configure());
+        QVERIFY(rig.analytics->enabled());
+        rig.attach(AnalyticsRig::accountA());
+        rig.recordScreen();
+        rig.service.server().enqueue(
+            "POST", eventsPath,
+            FakeReply::json(202, accepted(1)).withHeader("Set-Cookie", "visitor=account-a; Path=/; Max-Age=3600"));
+        QVERIFY(rig.tickAndWait());
+
+        rig.attach(AnalyticsRig::accountB());
+        rig.recordScreen(QStringLiteral("movies"));
+        QVERIFY(rig.tickAndWait());
+        rig.analytics->recordLogoutAndDetach();
+        QVERIFY(rig.waitIdle());
+
+        const QList<RecordedRequest> uploads = rig.service.server().requests("POST", eventsPath);
+        QCOMPARE(uploads.size(), 3);
+        for (const RecordedRequest &request : rig.service.server().requests())
+            QVERIFY2(!request.hasHeader("Cookie"), qPrintable(request.path + QStringLiteral(": ")
+                                                              + QString::fromLatin1(request.header("Cookie"))));
     }
 
     void eventsOlderThanAnHourAreNotSent()

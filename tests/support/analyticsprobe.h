@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 #include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QStringList>
 
 // Lets a test read the analytics client's private state, run one timer tick
@@ -30,6 +31,17 @@ public:
     // Appends a record as it is, bypassing the schema: for batch sizes that
     // valid events alone cannot reach.
     void appendRecord(const QJsonObject &event, qint64 sessionId) { a.m_queue.append({event, sessionId}); }
+
+    // The requests still in flight, as they were sent.
+    QList<QNetworkRequest> requestsInFlight() const
+    {
+        QList<QNetworkRequest> requests;
+        for (const auto &reply : a.m_replies) {
+            if (reply && reply->isRunning())
+                requests.append(reply->request());
+        }
+        return requests;
+    }
 
     bool uploadInFlight() const { return !a.m_flushReply.isNull(); }
     bool finalInFlight() const { return !a.m_finalReply.isNull(); }
