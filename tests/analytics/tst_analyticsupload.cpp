@@ -601,6 +601,37 @@ private slots:
         QCOMPARE(last.names.value(2), QStringLiteral("logout"));
         QVERIFY(rig.service.server().requests("POST", eventsPath).value(0).body.size() <= 32768);
     }
+
+    // The last batch is trimmed only from 32769 bytes on: at exactly 32768
+    // every event goes. The first logout measures the frame around the
+    // padding; the next sign-ins give the same sizes (ids, times and the
+    // session have fixed lengths).
+    void lastBatchOfExactly32768BytesIsSentWhole()
+    {
+        AnalyticsRig rig;
+        QVERIFY(rig.ready());
+        const auto logoutWith = [&rig](int padding) {
+            const qint64 session = rig.analytics->sessionId();
+            rig.probe().appendRecord(paddedEvent(1, rig.wall.now(), padding), session);
+            rig.probe().appendRecord(paddedEvent(2, rig.wall.now(), 10), session);
+            rig.analytics->recordLogoutAndDetach();
+            const bool idle = rig.waitIdle();
+            rig.attach();
+            return idle;
+        };
+        QVERIFY(logoutWith(1000));
+        const qsizetype frame = rig.service.server().requests("POST", eventsPath).value(0).body.size() - 1000;
+
+        QVERIFY(logoutWith(int(32768 - frame)));
+        QCOMPARE(rig.service.server().requests("POST", eventsPath).value(1).body.size(), 32768);
+        QCOMPARE(rig.batches().value(1).names.size(), 3);
+        QVERIFY(rig.batches().value(1).ids.value(0).endsWith(QStringLiteral("000000000001")));
+
+        QVERIFY(logoutWith(int(32769 - frame)));
+        QCOMPARE(rig.batches().value(2).names.size(), 2);
+        QVERIFY(rig.batches().value(2).ids.value(0).endsWith(QStringLiteral("000000000002")));
+        QCOMPARE(rig.batches().value(2).names.value(1), QStringLiteral("logout"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestAnalyticsUpload)
