@@ -274,6 +274,8 @@ private slots:
         QTest::addColumn<qint64>("age");
         QTest::addColumn<int>("providerCalls");
         QTest::newRow("saved 1 hour ago") << hourMs << 0;
+        QTest::newRow("saved 21 599 999 ms ago") << sixHoursMs - 1 << 0;
+        QTest::newRow("saved 21 600 000 ms ago") << sixHoursMs << 2;
         QTest::newRow("saved 7 hours ago") << 7 * hourMs << 2;
     }
 
