@@ -1,5 +1,6 @@
 #include "repository/desktoprepository.h"
 
+#include "analytics/analyticsschema.h"
 #include "libraryfixtures.h"
 #include "store/metadatacache.h"
 #include "support/analyticsprobe.h"
@@ -194,6 +195,50 @@ private slots:
         QCOMPARE(sentReference(removed.first()).value(QStringLiteral("id")), QJsonValue(QStringLiteral("5001")));
         QVERIFY(analytics.queuedNames().contains(QStringLiteral("remove_from_wishlist")));
         QVERIFY(h.service.data().libraryFavorites.isEmpty());
+    }
+
+    // The wishlist events name the item by its kind, pseudonym and title,
+    // and belong to the analytics epoch of the toggle.
+    void wishlistEventsDescribeTheItemInTheirEpoch()
+    {
+        RepositoryHarness h;
+        serveCatalogue(h.service);
+        QVERIFY(signInWithCatalogue(h));
+        QVERIFY(waitFor([&] { return h.repository->analyticsAvailable(); }));
+        const auto params = [&h](const char *name) {
+            return AnalyticsTestProbe(*h.d().analytics).paramsOf(QString::fromLatin1(name));
+        };
+        const QVariantMap movie = row(h, QStringLiteral("movie"), QStringLiteral("1003"));
+        const QVariantMap movieParams{{QStringLiteral("content_type"), QStringLiteral("movie")},
+                                      {QStringLiteral("content_id"), analyticsHash(QStringLiteral("movie:1003"))},
+                                      {QStringLiteral("content_name"), QStringLiteral("Film 3")}};
+        h.repository->toggleFavorite(movie);
+        QVERIFY(waitFor([&] { return h.repository->isFavorite(movie); }));
+        QCOMPARE(params("add_to_wishlist"), QList<QVariantMap>{movieParams});
+        h.repository->toggleFavorite(movie);
+        QVERIFY(waitFor([&] { return !h.repository->isFavorite(movie); }));
+        QCOMPARE(params("remove_from_wishlist"), QList<QVariantMap>{movieParams});
+
+        // An episode stands for its series.
+        const QVariantMap episode{{QStringLiteral("kind"), QStringLiteral("episode")},
+                                  {QStringLiteral("id"), QStringLiteral("500111")},
+                                  {QStringLiteral("seriesID"), QStringLiteral("5001")},
+                                  {QStringLiteral("extension"), QStringLiteral("mp4")},
+                                  {QStringLiteral("scope"), h.repository->scope()}};
+        h.repository->toggleFavorite(episode);
+        QVERIFY(waitFor([&] { return h.repository->isFavorite(episode); }));
+        QCOMPARE(params("add_to_wishlist").value(1),
+                 (QVariantMap{{QStringLiteral("content_type"), QStringLiteral("series")},
+                              {QStringLiteral("content_id"), analyticsHash(QStringLiteral("series:5001"))},
+                              {QStringLiteral("content_name"), QStringLiteral("Dizi 1")}}));
+
+        // A change confirmed after a consent change records nothing.
+        h.repository->toggleFavorite(movie);
+        h.repository->setAnalyticsConsent(false);
+        h.repository->setAnalyticsConsent(true);
+        QVERIFY(waitFor([&] { return h.repository->isFavorite(movie); }));
+        drainWorkers();
+        QVERIFY(params("add_to_wishlist").isEmpty());
     }
 
     void theHeartWaitsForTheService()
