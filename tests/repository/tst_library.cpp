@@ -339,6 +339,33 @@ private slots:
         QCOMPARE(h.d().favoriteReferences.size(), 1);
     }
 
+    // The service cannot know a mark it has not confirmed yet: the library
+    // read in between keeps it.
+    void aWatchedMarkInFlightSurvivesALibraryRead()
+    {
+        RepositoryHarness h;
+        serveCatalogue(h.service);
+        serveSeriesInfo(h.service, 1);
+        QVERIFY(signInWithCatalogue(h));
+        QVERIFY(!askDetail(h, row(h, QStringLiteral("series"), QStringLiteral("5001"))).detail->value_or(QVariantMap()).isEmpty());
+        const QVariantMap episode = episodeOf(h, QStringLiteral("5001"), episodeId(5001, 1, 2));
+        const QString watchedPath = QStringLiteral("/me/personal-library/watched");
+        h.server().enqueue("PUT", watchedPath, FakeReply::hold());
+        h.repository->saveProgress(episode, 1'195'000, 1'200'000, true);
+        QVERIFY(waitFor([&] { return h.server().heldCount("PUT", watchedPath) == 1; }));
+
+        ServiceReplies replies(h, libraryPath);
+        h.d().loadLibrary(true);
+        QVERIFY(waitFor([&] { return replies.count == 1; }));
+        drainWorkers();
+        QCOMPARE(h.d().libraryScope, h.repository->scope());
+        QVERIFY(h.repository->isWatched(episode));
+
+        QVERIFY(h.server().respondHeld("PUT", watchedPath, FakeReply::json(QJsonObject{{QStringLiteral("ok"), true}})));
+        QVERIFY(waitFor([&] { return h.d().watchedPending.isEmpty(); }));
+        QVERIFY(h.repository->isWatched(episode));
+    }
+
     void aNewScopeStartsFromItsCachedLibrary_data()
     {
         QTest::addColumn<QString>("flaw");
@@ -346,6 +373,7 @@ private slots:
         QTest::newRow("an episode among the favourites") << "episode";
         QTest::newRow("a favourite of another scope") << "scope";
         QTest::newRow("501 favourites") << "too many";
+        QTest::newRow("a favourite channel the live policy now excludes") << "excluded live";
     }
 
     void aNewScopeStartsFromItsCachedLibrary()
@@ -368,6 +396,10 @@ private slots:
         } else if (flaw == QLatin1String("too many")) {
             while (favorites.size() < 501)
                 favorites.append(favorites.first());
+        } else if (flaw == QLatin1String("excluded live")) {
+            favorites.append(row(h, QStringLiteral("live"), QStringLiteral("9004")));
+            h.service.data().livePolicy = {{QStringLiteral("revision"), QString(64, QLatin1Char('a'))},
+                                           {QStringLiteral("excludedIds"), QJsonArray{9004}}};
         }
         const QVariantMap entry{
             {QStringLiteral("favorites"), favorites},
@@ -390,6 +422,8 @@ private slots:
             QCOMPARE(h.d().favoriteReferences.keys(), QStringList{QStringLiteral("movie::1002")});
             QVERIFY(h.d().watchedKeys.contains(QStringLiteral("episode:5001:500112")));
         } else {
+            if (flaw == QLatin1String("excluded live"))
+                QVERIFY(h.d().excludedLiveIds.contains(QStringLiteral("9004")));
             QCOMPARE(h.d().libraryScope, QString());
             QVERIFY(h.repository->favorites().isEmpty());
             QVERIFY(h.d().favoriteReferences.isEmpty());
