@@ -452,6 +452,45 @@ private slots:
         QCOMPARE(h.repository->query(), QStringLiteral("film"));
         QCOMPARE(h.repository->programmeStatus(), QStringLiteral("idle"));
     }
+
+    // A page task started before a source reset or a sign-out ends after
+    // it and leaves the emptied page as it is.
+    void aPageTaskEndingAfterAResetChangesNothing_data()
+    {
+        QTest::addColumn<bool>("signOut");
+        QTest::newRow("source reset") << false;
+        QTest::newRow("sign-out") << true;
+    }
+
+    void aPageTaskEndingAfterAResetChangesNothing()
+    {
+        QFETCH(bool, signOut);
+        RepositoryHarness h;
+        serveCatalogue(h.service);
+        QVERIFY(openRoute(h, QStringLiteral("movies")));
+        const QString scope = h.repository->scope();
+        int revision = 0;
+        {
+            WorkerPoolBlock block;
+            const quint64 tasks = h.d().pageTasksStarted;
+            h.repository->setCategory(QStringLiteral("1"));
+            QCOMPARE(h.d().pageTasksStarted, tasks + 1);
+            if (signOut) {
+                h.repository->logout();
+            } else {
+                h.d().resetProviderSource();
+                QVERIFY(h.d().applyProviderSession(h.service.providerSessionObject()));
+                QCOMPARE(h.repository->scope(), scope);
+            }
+            QVERIFY(h.repository->items().isEmpty());
+            revision = h.repository->browseRevision();
+        }
+        drainWorkers();
+        QVERIFY(h.repository->items().isEmpty());
+        QVERIFY(h.repository->categories().isEmpty());
+        QCOMPARE(h.repository->rowCount(), 0);
+        QCOMPARE(h.repository->browseRevision(), revision);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestBrowse)
