@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 #include <QJsonDocument>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
@@ -34,6 +36,17 @@ bool isOwnerHash(const QString &text)
     static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[a-f0-9]{24}")));
     return pattern.match(text).hasMatch();
 }
+
+// A cookie jar that keeps nothing and offers nothing: a cookie set on one
+// reply would otherwise go with every later request of the run, and tie the
+// next account's events to the previous account's.
+class RefusingCookieJar : public QNetworkCookieJar
+{
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
+};
 
 bool isMeasurementId(const QString &text)
 {
@@ -66,6 +79,7 @@ DesktopAnalytics::DesktopAnalytics(AnalyticsOptions options, QObject *parent)
 {
     if (!m_clock)
         m_clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    m_network.setCookieJar(new RefusingCookieJar(&m_network));
     if (!acceptsApiBase(m_apiBaseUrl, m_allowLocalApi))
         m_apiBaseUrl = QUrl(QString::fromLatin1(BuildConfig::apiOrigin));
 

@@ -24,3 +24,13 @@ function(zenvaro_add_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE zenvaro_warnings)
 endfunction()
+
+# zenvaro_fuzz_coverage(TARGET): coverage feedback for the fuzz targets that
+# exercise the library. Only in the fuzz build with the sanitizers, whose
+# runtime gives the tests and programs that also link the library the
+# coverage hooks.
+function(zenvaro_fuzz_coverage name)
+  if(ZENVARO_BUILD_FUZZERS AND ZENVARO_SANITIZE)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
+endfunction()

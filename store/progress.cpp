@@ -50,13 +50,16 @@ struct StoredEntry
     qint64 updatedAt = 0;
 };
 
-// A stored number as whole milliseconds (a fraction is dropped). Only 0 to
-// 2^53 is accepted: past it a double holds no exact count, and converting one
+// A stored number as whole milliseconds (a fraction is dropped). Only a JSON
+// number from 0 to 2^53 is accepted: a missing member or another type is no
+// position at all, past 2^53 a double holds no exact count, and converting one
 // beyond the range of qint64 is undefined.
 bool millisecondsFrom(const QJsonValue &value, qint64 *milliseconds)
 {
     constexpr double largestExact = 9007199254740992.0; // 2^53
-    const double number = value.toDouble(0); // a missing or non-numeric value reads as 0
+    if (!value.isDouble())
+        return false;
+    const double number = value.toDouble();
     if (!std::isfinite(number) || number < 0 || number > largestExact)
         return false;
     *milliseconds = qint64(number);

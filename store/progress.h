@@ -15,8 +15,9 @@ QString progressKey(const QVariantMap &item);
 
 // All entries; empty when the file is missing, unreadable, over 1 MiB, not a
 // JSON object, or holds more than 2000 entries. A damaged entry (not an
-// object, or a "position" or "updatedAt" that is not a number from 0 to 2^53)
-// reads as absent everywhere, and is the first to go when a save trims the file.
+// object, or a "position" or "updatedAt" that is missing or not a number from
+// 0 to 2^53) reads as absent everywhere, and is the first to go when a save
+// trims the file.
 QVariantMap loadProgress(const QString &directory);
 
 // Stores (or, within the last twentieth of the duration, at most 15 s, removes)

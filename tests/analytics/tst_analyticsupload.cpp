@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkRequest>
 #include <QTest>
 
 Q_DECLARE_METATYPE(FakeReply)
@@ -334,6 +335,101 @@ private slots:
         QCOMPARE(rig.probe().queued(), left);
     }
 
+    // Every analytics request ends after 5 s without progress and follows
+    // no redirect (one would forward the access token).
+    void everyRequestHasItsTimeoutAndNoRedirects()
+    {
+        AnalyticsRig rig;
+        rig.service.server().enqueue("GET", QStringLiteral("/analytics/config"), FakeReply::hold());
+        rig.create();
+        rig.analytics->reloadConfiguration();
+        QTRY_COMPARE(rig.service.server().heldCount(), 1);
+        QCOMPARE(rig.probe().requestsInFlight().size(), 1);
+        QVERIFY(rig.service.server().respondHeld("GET", QStringLiteral("/analytics/config"),
+                                                 FakeReply::json(FakeService::enabledAnalyticsConfig())));
+        QTRY_VERIFY(rig.analytics->enabled());
+        rig.attach();
+        rig.recordScreen();
+        QVERIFY(rig.tickHeld());
+        QCOMPARE(rig.probe().requestsInFlight().size(), 1);
+        for (const QNetworkRequest &request : rig.probe().requestsInFlight()) {
+            QCOMPARE(request.transferTimeout(), 5000);
+            QCOMPARE(request.attribute(QNetworkRequest::RedirectPolicyAttribute).toInt(),
+                     int(QNetworkRequest::ManualRedirectPolicy));
+        }
+        QVERIFY(rig.service.server().respondHeld("POST", eventsPath, FakeReply::json(202, accepted(1))));
+        QVERIFY(rig.waitIdle());
+    }
+
+    void redirectsAreNotFollowed_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("302") << 302;
+        QTest::newRow("307") << 307;
+        QTest::newRow("308") << 308;
+    }
+
+    void redirectsAreNotFollowed()
+    {
+        QFETCH(int, status);
+        FakeHttpServer elsewhere;
+        QVERIFY(elsewhere.listen());
+        elsewhere.on("GET", QStringLiteral("/analytics/config"), FakeReply::json(FakeService::enabledAnalyticsConfig()));
+        elsewhere.on("POST", eventsPath, FakeReply::json(202, accepted(1)));
+
+        // The configuration, moved to another server, leaves analytics off.
+        AnalyticsRig rig;
+        rig.service.server().enqueue(
+            "GET", QStringLiteral("/analytics/config"),
+            FakeReply::redirect(status, elsewhere.url(QStringLiteral("/analytics/config")).toEncoded()));
+        rig.create();
+        QVERIFY(rig.configure());
+        QVERIFY(!rig.analytics->enabled());
+
+        // An upload moved elsewhere stays queued, and its token goes nowhere else.
+        QVERIFY(rig.configure());
+        QVERIFY(rig.analytics->enabled());
+        rig.attach();
+        rig.recordScreen();
+        rig.service.server().enqueue("POST", eventsPath,
+                                     FakeReply::redirect(status, elsewhere.url(eventsPath).toEncoded()));
+        QVERIFY(rig.tickAndWait());
+        QCOMPARE(rig.service.server().count("POST", eventsPath), 1);
+        QCOMPARE(rig.probe().queued(), 1);
+        QCOMPARE(elsewhere.requests().size(), 0);
+    }
+
+    // The analytics transport keeps no cookies: one set on any reply would
+    // tie the next account's uploads to the account before.
+    void cookiesAreNeitherKeptNorSent()
+    {
+        AnalyticsRig rig;
+        rig.service.server().enqueue(
+            "GET", QStringLiteral("/analytics/config"),
+            FakeReply::json(FakeService::enabledAnalyticsConfig()).withHeader("Set-Cookie", "visitor=config; Path=/"));
+        rig.create();
+        QVERIFY(rig.configure());
+        QVERIFY(rig.analytics->enabled());
+        rig.attach(AnalyticsRig::accountA());
+        rig.recordScreen();
+        rig.service.server().enqueue(
+            "POST", eventsPath,
+            FakeReply::json(202, accepted(1)).withHeader("Set-Cookie", "visitor=account-a; Path=/; Max-Age=3600"));
+        QVERIFY(rig.tickAndWait());
+
+        rig.attach(AnalyticsRig::accountB());
+        rig.recordScreen(QStringLiteral("movies"));
+        QVERIFY(rig.tickAndWait());
+        rig.analytics->recordLogoutAndDetach();
+        QVERIFY(rig.waitIdle());
+
+        const QList<RecordedRequest> uploads = rig.service.server().requests("POST", eventsPath);
+        QCOMPARE(uploads.size(), 3);
+        for (const RecordedRequest &request : rig.service.server().requests())
+            QVERIFY2(!request.hasHeader("Cookie"), qPrintable(request.path + QStringLiteral(": ")
+                                                              + QString::fromLatin1(request.header("Cookie"))));
+    }
+
     void eventsOlderThanAnHourAreNotSent()
     {
         AnalyticsRig rig;
@@ -504,6 +600,37 @@ private slots:
         QVERIFY(last.ids.value(1).endsWith(QStringLiteral("000000000003")));
         QCOMPARE(last.names.value(2), QStringLiteral("logout"));
         QVERIFY(rig.service.server().requests("POST", eventsPath).value(0).body.size() <= 32768);
+    }
+
+    // The last batch is trimmed only from 32769 bytes on: at exactly 32768
+    // every event goes. The first logout measures the frame around the
+    // padding; the next sign-ins give the same sizes (ids, times and the
+    // session have fixed lengths).
+    void lastBatchOfExactly32768BytesIsSentWhole()
+    {
+        AnalyticsRig rig;
+        QVERIFY(rig.ready());
+        const auto logoutWith = [&rig](int padding) {
+            const qint64 session = rig.analytics->sessionId();
+            rig.probe().appendRecord(paddedEvent(1, rig.wall.now(), padding), session);
+            rig.probe().appendRecord(paddedEvent(2, rig.wall.now(), 10), session);
+            rig.analytics->recordLogoutAndDetach();
+            const bool idle = rig.waitIdle();
+            rig.attach();
+            return idle;
+        };
+        QVERIFY(logoutWith(1000));
+        const qsizetype frame = rig.service.server().requests("POST", eventsPath).value(0).body.size() - 1000;
+
+        QVERIFY(logoutWith(int(32768 - frame)));
+        QCOMPARE(rig.service.server().requests("POST", eventsPath).value(1).body.size(), 32768);
+        QCOMPARE(rig.batches().value(1).names.size(), 3);
+        QVERIFY(rig.batches().value(1).ids.value(0).endsWith(QStringLiteral("000000000001")));
+
+        QVERIFY(logoutWith(int(32769 - frame)));
+        QCOMPARE(rig.batches().value(2).names.size(), 2);
+        QVERIFY(rig.batches().value(2).ids.value(0).endsWith(QStringLiteral("000000000002")));
+        QCOMPARE(rig.batches().value(2).names.value(1), QStringLiteral("logout"));
     }
 };
 

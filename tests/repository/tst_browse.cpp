@@ -3,6 +3,7 @@
 #include "cataloguefixtures.h"
 #include "store/progress.h"
 
+#include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -141,6 +142,31 @@ private slots:
         QCOMPARE(h.repository->matchCount(), 4);
         QCOMPARE(h.repository->query(), QStringLiteral("film 1"));
         QVERIFY(h.d().shelves.isEmpty()); // a query skips the composition
+    }
+
+    // The same with the timer itself: it fires once, 90 ms after the last
+    // change, and starts one page task.
+    void theDebounceTimerFiresOnceAndRebuildsOnce()
+    {
+        RepositoryHarness h;
+        serveCatalogue(h.service, 12);
+        QVERIFY(openRoute(h, QStringLiteral("movies")));
+        const quint64 tasks = h.d().pageTasksStarted;
+        QSignalSpy fired(&h.d().rebuildTimer, &QTimer::timeout);
+        QElapsedTimer sinceLastChange;
+        for (const QString &typed : {QStringLiteral("f"), QStringLiteral("fi"), QStringLiteral("film 1")}) {
+            h.repository->setQuery(typed);
+            sinceLastChange.start();
+        }
+        QVERIFY(fired.wait(5000));
+        // A coarse timer may fire up to 5 % early.
+        QVERIFY2(sinceLastChange.elapsed() >= 85, qPrintable(QString::number(sinceLastChange.elapsed())));
+        QCOMPARE(h.d().pageTasksStarted, tasks + 1);
+        QVERIFY(settlePage(h));
+        QVERIFY(!h.d().rebuildTimer.isActive());
+        QCOMPARE(fired.count(), 1);
+        QCOMPARE(h.d().pageTasksStarted, tasks + 1);
+        QCOMPARE(rowTitles(h.repository->items()), texts({"Film 1", "Film 10", "Film 11", "Film 12"}));
     }
 
     void theSameQueryTwiceRebuildsOnceAndLongQueriesAreCut()
@@ -425,6 +451,45 @@ private slots:
         QCOMPARE(h.repository->category(), QStringLiteral("2"));
         QCOMPARE(h.repository->query(), QStringLiteral("film"));
         QCOMPARE(h.repository->programmeStatus(), QStringLiteral("idle"));
+    }
+
+    // A page task started before a source reset or a sign-out ends after
+    // it and leaves the emptied page as it is.
+    void aPageTaskEndingAfterAResetChangesNothing_data()
+    {
+        QTest::addColumn<bool>("signOut");
+        QTest::newRow("source reset") << false;
+        QTest::newRow("sign-out") << true;
+    }
+
+    void aPageTaskEndingAfterAResetChangesNothing()
+    {
+        QFETCH(bool, signOut);
+        RepositoryHarness h;
+        serveCatalogue(h.service);
+        QVERIFY(openRoute(h, QStringLiteral("movies")));
+        const QString scope = h.repository->scope();
+        int revision = 0;
+        {
+            WorkerPoolBlock block;
+            const quint64 tasks = h.d().pageTasksStarted;
+            h.repository->setCategory(QStringLiteral("1"));
+            QCOMPARE(h.d().pageTasksStarted, tasks + 1);
+            if (signOut) {
+                h.repository->logout();
+            } else {
+                h.d().resetProviderSource();
+                QVERIFY(h.d().applyProviderSession(h.service.providerSessionObject()));
+                QCOMPARE(h.repository->scope(), scope);
+            }
+            QVERIFY(h.repository->items().isEmpty());
+            revision = h.repository->browseRevision();
+        }
+        drainWorkers();
+        QVERIFY(h.repository->items().isEmpty());
+        QVERIFY(h.repository->categories().isEmpty());
+        QCOMPARE(h.repository->rowCount(), 0);
+        QCOMPARE(h.repository->browseRevision(), revision);
     }
 };
 

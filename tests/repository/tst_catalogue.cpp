@@ -303,6 +303,8 @@ private slots:
         QTest::addColumn<qint64>("age");
         QTest::addColumn<int>("providerCalls");
         QTest::newRow("saved 1 hour ago") << hourMs << 0;
+        QTest::newRow("saved 21 599 999 ms ago") << sixHoursMs - 1 << 0;
+        QTest::newRow("saved 21 600 000 ms ago") << sixHoursMs << 2;
         QTest::newRow("saved 7 hours ago") << 7 * hourMs << 2;
     }
 
@@ -601,6 +603,97 @@ private slots:
         drainWorkers();
         QVERIFY(answers.isEmpty());
         QVERIFY(h.d().catalogRows.isEmpty());
+    }
+
+    // A worker task started before a source reset or a sign-out finishes
+    // after it: its result installs, writes and answers nothing, even when
+    // the same scope is back (the source generation tells them apart).
+    void aWorkerResultAfterAResetChangesNothing_data()
+    {
+        QTest::addColumn<QString>("stage");
+        QTest::addColumn<bool>("signOut");
+        for (const char *stage : {"normalising", "cache read", "redone line-up"}) {
+            QTest::addRow("%s, source reset", stage) << QString::fromLatin1(stage) << false;
+            QTest::addRow("%s, sign-out", stage) << QString::fromLatin1(stage) << true;
+        }
+    }
+
+    void aWorkerResultAfterAResetChangesNothing()
+    {
+        QFETCH(QString, stage);
+        QFETCH(bool, signOut);
+        RepositoryHarness h;
+        serveCatalogue(h.service);
+        QVERIFY(signInWithoutLoads(h));
+        const bool fromCache = stage == QLatin1String("cache read");
+        const QString kind = stage == QLatin1String("redone line-up") ? live : movie;
+        const QString streams = kind == live ? QStringLiteral("get_live_streams") : QStringLiteral("get_vod_streams");
+        if (fromCache) {
+            // A cache entry from the run before.
+            QCOMPARE(ensureAndWait(h, kind), std::optional<bool>(true));
+            h.restart();
+            QVERIFY(signInWithoutLoads(h));
+            h.server().clearLog();
+        }
+        const QString scope = h.repository->scope();
+        const QString cacheFile = cachePath(h.dir.path(), scope, QStringLiteral("catalog-v2-") + kind);
+        QList<bool> answers;
+        std::optional<WorkerPoolBlock> block;
+        // Lets the task queued now run, and holds the pool again before its
+        // result is handled and starts the next task.
+        const auto nextTask = [&] {
+            block.reset();
+            QThreadPool::globalInstance()->waitForDone();
+            block.emplace();
+            QCoreApplication::sendPostedEvents();
+        };
+
+        if (fromCache) {
+            block.emplace();
+            h.d().ensureCatalog(kind, false, [&](bool ok) { answers.append(ok); });
+        } else {
+            // Held as the streams arrive, so that their parse and then the
+            // normalising task are started but do not run.
+            h.service.data().heldProviderActions = {streams};
+            h.d().catalogCacheTried.insert(kind);
+            QSignalSpy finished(&h.d().network, &QNetworkAccessManager::finished);
+            h.d().ensureCatalog(kind, false, [&](bool ok) { answers.append(ok); });
+            QVERIFY(waitFor([&] { return h.service.heldProviderRequests(streams) == 1; }));
+            handleFinishedReplies(finished, 1);
+            connect(&h.d().network, &QNetworkAccessManager::finished, this, [&] { block.emplace(); });
+            h.service.data().heldProviderActions.clear();
+            QVERIFY(h.service.releaseProviderAction(streams));
+            QVERIFY(waitFor([&] { return block.has_value(); }));
+            disconnect(&h.d().network, nullptr, this, nullptr);
+            nextTask();
+            if (kind == live) {
+                // The normaliser ends under other exclusions and lines the channels up again.
+                h.service.data().livePolicy = livePolicy(policyRevisionA, {9003});
+                QVERIFY(h.d().applyProviderSession(h.service.providerSessionObject()));
+                nextTask();
+            }
+        }
+        QVERIFY(answers.isEmpty());
+        QVERIFY(h.d().catalogWaiters.contains(kind));
+
+        if (signOut) {
+            h.repository->logout();
+            QVERIFY(h.repository->scope().isEmpty());
+        } else {
+            h.d().resetProviderSource();
+            QVERIFY(h.d().applyProviderSession(h.service.providerSessionObject()));
+            QCOMPARE(h.repository->scope(), scope);
+        }
+        block.reset();
+        drainWorkers();
+        QVERIFY(answers.isEmpty());
+        QVERIFY(!h.d().catalogRows.contains(kind));
+        QVERIFY(h.d().catalogIndex.isEmpty());
+        QVERIFY(h.d().liveAliases.isEmpty());
+        // Only the entry of the run before, or the one the normaliser wrote
+        // before the line-up was redone, is on disk.
+        QCOMPARE(QFile::exists(cacheFile), stage != QLatin1String("normalising"));
+        QCOMPARE(h.service.providerCalls(streams), fromCache ? 0 : 1);
     }
 
     void busyHoldsWhileALoadRunsAcrossAnAccountRefresh()

@@ -89,10 +89,13 @@ private slots:
         h.repository->setAnalyticsConsent(false);
         h.repository->setAnalyticsConsent(true);
         const QStringList before = queuedEvents(h); // the fresh screen view
+        // A caller that joins the load now leaves it in its first epoch.
+        h.d().ensureCatalog(movie, false, [&](bool ok) { answers.append(ok); });
         h.service.data().heldProviderActions.clear();
         QVERIFY(h.service.releaseProviderAction(QStringLiteral("get_vod_streams")));
-        QVERIFY(waitFor([&] { return !answers.isEmpty(); }));
-        QCOMPARE(answers, QList<bool>{true});
+        QVERIFY(waitFor([&] { return answers.size() == 2; }));
+        QCOMPARE(answers, (QList<bool>{true, true}));
+        QCOMPARE(h.service.providerCalls(QStringLiteral("get_vod_streams")), 1);
         QCOMPARE(queuedEvents(h), before);
 
         // The next load belongs to the new epoch.

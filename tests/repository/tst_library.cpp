@@ -1,5 +1,6 @@
 #include "repository/desktoprepository.h"
 
+#include "analytics/analyticsschema.h"
 #include "libraryfixtures.h"
 #include "store/metadatacache.h"
 #include "support/analyticsprobe.h"
@@ -196,6 +197,50 @@ private slots:
         QVERIFY(h.service.data().libraryFavorites.isEmpty());
     }
 
+    // The wishlist events name the item by its kind, pseudonym and title,
+    // and belong to the analytics epoch of the toggle.
+    void wishlistEventsDescribeTheItemInTheirEpoch()
+    {
+        RepositoryHarness h;
+        serveCatalogue(h.service);
+        QVERIFY(signInWithCatalogue(h));
+        QVERIFY(waitFor([&] { return h.repository->analyticsAvailable(); }));
+        const auto params = [&h](const char *name) {
+            return AnalyticsTestProbe(*h.d().analytics).paramsOf(QString::fromLatin1(name));
+        };
+        const QVariantMap movie = row(h, QStringLiteral("movie"), QStringLiteral("1003"));
+        const QVariantMap movieParams{{QStringLiteral("content_type"), QStringLiteral("movie")},
+                                      {QStringLiteral("content_id"), analyticsHash(QStringLiteral("movie:1003"))},
+                                      {QStringLiteral("content_name"), QStringLiteral("Film 3")}};
+        h.repository->toggleFavorite(movie);
+        QVERIFY(waitFor([&] { return h.repository->isFavorite(movie); }));
+        QCOMPARE(params("add_to_wishlist"), QList<QVariantMap>{movieParams});
+        h.repository->toggleFavorite(movie);
+        QVERIFY(waitFor([&] { return !h.repository->isFavorite(movie); }));
+        QCOMPARE(params("remove_from_wishlist"), QList<QVariantMap>{movieParams});
+
+        // An episode stands for its series.
+        const QVariantMap episode{{QStringLiteral("kind"), QStringLiteral("episode")},
+                                  {QStringLiteral("id"), QStringLiteral("500111")},
+                                  {QStringLiteral("seriesID"), QStringLiteral("5001")},
+                                  {QStringLiteral("extension"), QStringLiteral("mp4")},
+                                  {QStringLiteral("scope"), h.repository->scope()}};
+        h.repository->toggleFavorite(episode);
+        QVERIFY(waitFor([&] { return h.repository->isFavorite(episode); }));
+        QCOMPARE(params("add_to_wishlist").value(1),
+                 (QVariantMap{{QStringLiteral("content_type"), QStringLiteral("series")},
+                              {QStringLiteral("content_id"), analyticsHash(QStringLiteral("series:5001"))},
+                              {QStringLiteral("content_name"), QStringLiteral("Dizi 1")}}));
+
+        // A change confirmed after a consent change records nothing.
+        h.repository->toggleFavorite(movie);
+        h.repository->setAnalyticsConsent(false);
+        h.repository->setAnalyticsConsent(true);
+        QVERIFY(waitFor([&] { return h.repository->isFavorite(movie); }));
+        drainWorkers();
+        QVERIFY(params("add_to_wishlist").isEmpty());
+    }
+
     void theHeartWaitsForTheService()
     {
         RepositoryHarness h;
@@ -294,6 +339,33 @@ private slots:
         QCOMPARE(h.d().favoriteReferences.size(), 1);
     }
 
+    // The service cannot know a mark it has not confirmed yet: the library
+    // read in between keeps it.
+    void aWatchedMarkInFlightSurvivesALibraryRead()
+    {
+        RepositoryHarness h;
+        serveCatalogue(h.service);
+        serveSeriesInfo(h.service, 1);
+        QVERIFY(signInWithCatalogue(h));
+        QVERIFY(!askDetail(h, row(h, QStringLiteral("series"), QStringLiteral("5001"))).detail->value_or(QVariantMap()).isEmpty());
+        const QVariantMap episode = episodeOf(h, QStringLiteral("5001"), episodeId(5001, 1, 2));
+        const QString watchedPath = QStringLiteral("/me/personal-library/watched");
+        h.server().enqueue("PUT", watchedPath, FakeReply::hold());
+        h.repository->saveProgress(episode, 1'195'000, 1'200'000, true);
+        QVERIFY(waitFor([&] { return h.server().heldCount("PUT", watchedPath) == 1; }));
+
+        ServiceReplies replies(h, libraryPath);
+        h.d().loadLibrary(true);
+        QVERIFY(waitFor([&] { return replies.count == 1; }));
+        drainWorkers();
+        QCOMPARE(h.d().libraryScope, h.repository->scope());
+        QVERIFY(h.repository->isWatched(episode));
+
+        QVERIFY(h.server().respondHeld("PUT", watchedPath, FakeReply::json(QJsonObject{{QStringLiteral("ok"), true}})));
+        QVERIFY(waitFor([&] { return h.d().watchedPending.isEmpty(); }));
+        QVERIFY(h.repository->isWatched(episode));
+    }
+
     void aNewScopeStartsFromItsCachedLibrary_data()
     {
         QTest::addColumn<QString>("flaw");
@@ -301,6 +373,7 @@ private slots:
         QTest::newRow("an episode among the favourites") << "episode";
         QTest::newRow("a favourite of another scope") << "scope";
         QTest::newRow("501 favourites") << "too many";
+        QTest::newRow("a favourite channel the live policy now excludes") << "excluded live";
     }
 
     void aNewScopeStartsFromItsCachedLibrary()
@@ -323,6 +396,10 @@ private slots:
         } else if (flaw == QLatin1String("too many")) {
             while (favorites.size() < 501)
                 favorites.append(favorites.first());
+        } else if (flaw == QLatin1String("excluded live")) {
+            favorites.append(row(h, QStringLiteral("live"), QStringLiteral("9004")));
+            h.service.data().livePolicy = {{QStringLiteral("revision"), QString(64, QLatin1Char('a'))},
+                                           {QStringLiteral("excludedIds"), QJsonArray{9004}}};
         }
         const QVariantMap entry{
             {QStringLiteral("favorites"), favorites},
@@ -345,6 +422,8 @@ private slots:
             QCOMPARE(h.d().favoriteReferences.keys(), QStringList{QStringLiteral("movie::1002")});
             QVERIFY(h.d().watchedKeys.contains(QStringLiteral("episode:5001:500112")));
         } else {
+            if (flaw == QLatin1String("excluded live"))
+                QVERIFY(h.d().excludedLiveIds.contains(QStringLiteral("9004")));
             QCOMPARE(h.d().libraryScope, QString());
             QVERIFY(h.repository->favorites().isEmpty());
             QVERIFY(h.d().favoriteReferences.isEmpty());

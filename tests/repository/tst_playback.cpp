@@ -1,5 +1,6 @@
 #include "repository/desktoprepository.h"
 
+#include "analytics/analyticsschema.h"
 #include "libraryfixtures.h"
 #include "store/progress.h"
 #include "support/analyticsprobe.h"
@@ -150,6 +151,59 @@ private slots:
         if (kind == QLatin1String("episode"))
             QCOMPARE(rig.media().value(QStringLiteral("next")).toMap().value(QStringLiteral("id")).toString(),
                      episodeId(5001, 2, 3));
+    }
+
+    // "select_content" names the item played by its kind, pseudonym and title.
+    void selectContentDescribesTheItemPlayed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("movie") << "movie" << "1003";
+        QTest::newRow("episode") << "episode" << "500122";
+        QTest::newRow("live") << "live" << "9005";
+    }
+
+    void selectContentDescribesTheItemPlayed()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, id);
+        PlaybackRig rig;
+        QVERIFY(rig.start());
+        QVariantMap item;
+        if (kind == QLatin1String("episode")) {
+            askDetail(rig.h, rig.series());
+            item = episodeOf(rig.h, QStringLiteral("5001"), id);
+        } else {
+            item = row(rig.h, kind, id);
+        }
+        const QString title = item.value(QStringLiteral("title")).toString();
+        QVERIFY(!title.isEmpty());
+        rig.h.repository->playItem(item);
+        QVERIFY(rig.outcome());
+        QCOMPARE(rig.playedId(), id);
+        QCOMPARE(AnalyticsTestProbe(*rig.h.d().analytics).paramsOf(QStringLiteral("select_content")),
+                 (QList<QVariantMap>{{{QStringLiteral("content_type"), kind},
+                                      {QStringLiteral("content_id"), analyticsHash(kind + QLatin1Char(':') + id)},
+                                      {QStringLiteral("content_name"), title}}}));
+    }
+
+    // The event belongs to the analytics epoch of the attempt's start: after
+    // a consent change meanwhile the media still comes, the event does not.
+    void selectContentOfAnAttemptBegunBeforeAConsentChangeIsDropped()
+    {
+        PlaybackRig rig;
+        QVERIFY(rig.start());
+        rig.h.repository->playItem(rig.movie());
+        rig.h.repository->setAnalyticsConsent(false);
+        rig.h.repository->setAnalyticsConsent(true);
+        QVERIFY(waitFor([&] { return !rig.ready.isEmpty(); }));
+        QCOMPARE(rig.playedId(), QStringLiteral("1002"));
+        QVERIFY(!analyticsNames(rig.h).contains(QStringLiteral("select_content")));
+
+        // The next attempt records it again.
+        rig.h.repository->playItem(rig.movie(QStringLiteral("1003")));
+        QVERIFY(waitFor([&] { return rig.ready.count() == 2; }));
+        QCOMPARE(AnalyticsTestProbe(*rig.h.d().analytics).paramsOf(QStringLiteral("select_content")).size(), 1);
     }
 
     void credentialsAreEscapedInTheAddress_data()

@@ -82,6 +82,23 @@ private slots:
         QCOMPARE(resolved.constLast().value(1).toInt(), 0);
     }
 
+    // Category "1" holds the odd films: seven of them.
+    void aBlankQueryUnderAFilterGivesItsFirstFive()
+    {
+        RepositoryHarness h;
+        serveCatalogue(h.service, 14);
+        QVERIFY(openRoute(h, QStringLiteral("movies")));
+        h.repository->setCategory(QStringLiteral("1"));
+        QVERIFY(settlePage(h));
+        QSignalSpy resolved(h.repository.get(), &DesktopRepository::searchResolved);
+        QVERIFY(searchAndWait(h, resolved, QStringLiteral("  ")));
+        QCOMPARE(resolved.constLast().value(1).toInt(), 5);
+        QCOMPARE(rowTitles(h.repository->searchItems(0)), texts({"Film 1", "Film 3", "Film 5", "Film 7", "Film 9"}));
+        // A query under the same filter is not cut.
+        QVERIFY(searchAndWait(h, resolved, QStringLiteral("film")));
+        QCOMPARE(resolved.constLast().value(1).toInt(), 7);
+    }
+
     void onlyTheRoutesRowsAreSearched_data()
     {
         QTest::addColumn<QString>("route");

@@ -349,6 +349,34 @@ private slots:
         QCOMPARE(h.repository->error(), QString());
     }
 
+    // A background refresh of one series leaves the dialog alone while it
+    // shows another one.
+    void theBackgroundRefreshOfAnotherSeriesLeavesTheDialog()
+    {
+        RepositoryHarness h;
+        serveCatalogue(h.service);
+        serveSeriesInfo(h.service, 2);
+        QVERIFY(signInWithCatalogue(h));
+        const QVariantMap first = row(h, series, name(5001));
+        const QVariantMap shown = row(h, series, name(5002));
+        askDetail(h, first);
+        h.repository->showSeries(shown);
+        QVERIFY(waitFor([&] { return !h.repository->seriesDetail().isEmpty(); }));
+
+        h.d().seriesLoadedAt.insert(name(5001), h.wall.now() - sixHoursMs);
+        h.service.data().seriesInfo.insert(name(5001), seriesInfo(5001, 3, 3));
+        ProviderReplies replies(h, seriesInfoAction);
+        askDetail(h, first);
+        QVERIFY(h.d().seriesInFlight.contains(name(5001)));
+        QVERIFY(waitFor([&] { return replies.count == 1; }));
+        drainWorkers();
+        QVERIFY(waitFor([&] { return h.d().seriesInFlight.isEmpty(); }));
+        QCOMPARE(episodeIds(h.d().seriesDetails.value(name(5001))).size(), 9);
+        const QVariantMap dialog = h.repository->seriesDetail();
+        QCOMPARE(dialog.value(QStringLiteral("series")).toMap().value(QStringLiteral("id")).toString(), name(5002));
+        QCOMPARE(episodeIds(dialog).first(), episodeId(5002, 1, 1));
+    }
+
     void aHeldReplyIsDroppedAcrossNavigationAndRefresh_data()
     {
         QTest::addColumn<bool>("refresh");
@@ -382,6 +410,43 @@ private slots:
         QVERIFY(h.repository->seriesDetail().isEmpty());
         QVERIFY(h.d().seriesDetails.isEmpty());
         QCOMPARE(h.repository->error(), QString());
+    }
+
+    // Playing an episode asks for its series without a dialog to check: the
+    // reply itself must see that refresh came between.
+    void anEpisodesSeriesReplyAfterRefreshPlaysNothing()
+    {
+        RepositoryHarness h;
+        serveCatalogue(h.service);
+        serveSeriesInfo(h.service, 1);
+        QVERIFY(signInWithCatalogue(h));
+        const QVariantMap episode{{QStringLiteral("kind"), QStringLiteral("episode")},
+                                  {QStringLiteral("id"), episodeId(5001, 1, 2)},
+                                  {QStringLiteral("seriesID"), name(5001)},
+                                  {QStringLiteral("extension"), QStringLiteral("mp4")},
+                                  {QStringLiteral("scope"), h.repository->scope()}};
+        QSignalSpy ready(h.repository.get(), &DesktopRepository::playbackReady);
+        h.service.data().heldProviderActions = {seriesInfoAction};
+        h.repository->playItem(episode);
+        QVERIFY(waitFor([&] { return h.service.heldProviderRequests(seriesInfoAction) == 1; }));
+
+        h.repository->refresh();
+        QVERIFY(waitFor([&] { return !h.d().accountRefreshRunning; }));
+        h.service.data().heldProviderActions.clear();
+        ProviderReplies replies(h, seriesInfoAction);
+        QVERIFY(h.service.releaseProviderAction(seriesInfoAction));
+        QVERIFY(waitFor([&] { return replies.count == 1; }));
+        drainWorkers();
+        QVERIFY(h.settle());
+        QCOMPARE(ready.count(), 0);
+        QVERIFY(h.d().seriesDetails.isEmpty());
+        QCOMPARE(h.service.providerCalls(seriesInfoAction), 1);
+
+        // Played again, the episode is fetched anew and plays.
+        h.repository->playItem(episode);
+        QVERIFY(waitFor([&] { return ready.count() == 1; }));
+        QCOMPARE(ready.first().first().toMap().value(QStringLiteral("item")).toMap().value(QStringLiteral("id")).toString(),
+                 episodeId(5001, 1, 2));
     }
 
     void nextEpisodeWorksFromMemory()

@@ -3,6 +3,7 @@
 #include "store/progress.h"
 #include "support/tempdatadir.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -314,31 +315,42 @@ private slots:
         QCOMPARE(resumePosition(dir.path(), movie(QStringLiteral("scalar"))), qint64(0));
     }
 
-    // Numbers a millisecond count cannot hold make their own entry read as
-    // absent; the entries beside it keep their positions.
+    // Numbers a millisecond count cannot hold, and members that are missing
+    // or no number, make their own entry read as absent; the entries beside
+    // it keep their positions.
     void damagedNumbersReadAsAbsentEntry_data()
     {
         QTest::addColumn<QString>("field");
-        QTest::addColumn<double>("value");
-        QTest::newRow("position 1e300") << "position" << 1e300;
-        QTest::newRow("position above 2^53") << "position" << 9007199254740994.0;
-        QTest::newRow("position 1e19") << "position" << 1e19;
-        QTest::newRow("position negative") << "position" << -5.0;
-        QTest::newRow("update time 1e300") << "updatedAt" << 1e300;
-        QTest::newRow("update time -1e300") << "updatedAt" << -1e300;
-        QTest::newRow("update time above 2^53") << "updatedAt" << 9007199254740994.0;
-        QTest::newRow("update time negative") << "updatedAt" << -1.0;
+        QTest::addColumn<QJsonValue>("value"); // undefined: the member is left out
+        QTest::newRow("position 1e300") << "position" << QJsonValue(1e300);
+        QTest::newRow("position above 2^53") << "position" << QJsonValue(9007199254740994.0);
+        QTest::newRow("position 1e19") << "position" << QJsonValue(1e19);
+        QTest::newRow("position negative") << "position" << QJsonValue(-5.0);
+        QTest::newRow("position missing") << "position" << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("position as text") << "position" << QJsonValue(QStringLiteral("3000"));
+        QTest::newRow("position null") << "position" << QJsonValue();
+        QTest::newRow("position true") << "position" << QJsonValue(true);
+        QTest::newRow("update time 1e300") << "updatedAt" << QJsonValue(1e300);
+        QTest::newRow("update time -1e300") << "updatedAt" << QJsonValue(-1e300);
+        QTest::newRow("update time above 2^53") << "updatedAt" << QJsonValue(9007199254740994.0);
+        QTest::newRow("update time negative") << "updatedAt" << QJsonValue(-1.0);
+        QTest::newRow("update time missing") << "updatedAt" << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("update time as text") << "updatedAt" << QJsonValue(QStringLiteral("40"));
+        QTest::newRow("update time as a list") << "updatedAt" << QJsonValue(QJsonArray{40});
     }
 
     void damagedNumbersReadAsAbsentEntry()
     {
         QFETCH(QString, field);
-        QFETCH(double, value);
+        QFETCH(QJsonValue, value);
         TempDataDir dir;
         const QVariantMap damagedMovie = movie(QStringLiteral("damaged"));
         const QVariantMap damagedEpisode = episode(QStringLiteral("7"), QStringLiteral("70"));
         QJsonObject damaged{{QStringLiteral("position"), 3000}, {QStringLiteral("updatedAt"), 40}};
-        damaged.insert(field, value);
+        if (value.isUndefined())
+            damaged.remove(field);
+        else
+            damaged.insert(field, value);
         QJsonObject damagedChild = damaged;
         damagedChild.insert(QStringLiteral("parent"), progressKey(series(QStringLiteral("7"))));
         const QJsonObject object{

@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 #include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QStringList>
 
 // Lets a test read the analytics client's private state, run one timer tick
@@ -27,9 +28,35 @@ public:
             names.append(record.event.value(QStringLiteral("name")).toString());
         return names;
     }
+    // The parameters of every queued event of that name, oldest first,
+    // without the two the client adds to every event.
+    QList<QVariantMap> paramsOf(const QString &name) const
+    {
+        QList<QVariantMap> found;
+        for (const auto &record : a.m_queue) {
+            if (record.event.value(QStringLiteral("name")).toString() != name)
+                continue;
+            QVariantMap params = record.event.value(QStringLiteral("params")).toObject().toVariantMap();
+            params.remove(QStringLiteral("client_platform"));
+            params.remove(QStringLiteral("app_version"));
+            found.append(params);
+        }
+        return found;
+    }
     // Appends a record as it is, bypassing the schema: for batch sizes that
     // valid events alone cannot reach.
     void appendRecord(const QJsonObject &event, qint64 sessionId) { a.m_queue.append({event, sessionId}); }
+
+    // The requests still in flight, as they were sent.
+    QList<QNetworkRequest> requestsInFlight() const
+    {
+        QList<QNetworkRequest> requests;
+        for (const auto &reply : a.m_replies) {
+            if (reply && reply->isRunning())
+                requests.append(reply->request());
+        }
+        return requests;
+    }
 
     bool uploadInFlight() const { return !a.m_flushReply.isNull(); }
     bool finalInFlight() const { return !a.m_finalReply.isNull(); }
