@@ -119,19 +119,14 @@ private slots:
         rig.h.repository->playItem(movie);
         QVERIFY(ready.wait(kPlayTimeoutMs));
         QCOMPARE(ready.first().first().toMap().value(QStringLiteral("resumeMs")).toLongLong(), saved);
-        // Playing on from there: the first confirmed positions lie at the saved one, not at the start.
-        QVERIFY(waitFor([&] { return rig.player.hasVideoFrame() && rig.player.positionMs() > saved + 1000; },
-                        kPlayTimeoutMs));
-        QVERIFY2(rig.player.positionMs() < saved + 8000, qPrintable(QString::number(rig.player.positionMs())));
-        // The seek asked the service for a later part of the file.
-        bool ranged = false;
-        for (const RecordedRequest &request : rig.h.server().requests()) {
-            if (request.target.startsWith("/movie/") && request.hasHeader("range")
-                && !request.header("range").startsWith("bytes=0-"))
-                ranged = true;
-        }
+        // The first confirmed position lies at the saved one, not at the start.
+        // (Whether that seek needs a range request depends on how much of the
+        // small clip libVLC has already read, so the requests are not asked.)
+        QVERIFY(waitFor([&] { return rig.player.hasVideoFrame() && rig.player.positionMs() > 0; }, kPlayTimeoutMs));
+        const qint64 first = rig.player.positionMs();
+        QVERIFY2(first >= saved - 1000 && first < saved + 8000, qPrintable(QString::number(first)));
+        QVERIFY(waitFor([&] { return rig.player.positionMs() > saved + 1000; }, kPlayTimeoutMs));
         QVERIFY(rig.streamRequests(QStringLiteral("/movie/")) > streamRequests);
-        QVERIFY(ranged);
     }
 
     void theLastPositionSurvivesAResetThatClosesThePlayer_data()
