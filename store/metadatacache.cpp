@@ -124,9 +124,10 @@ QVariant decodeCacheEnvelope(const QByteArray &bytes, const QString &scope, qint
     const qint64 expires = envelope.value(QLatin1String("expiresAt")).toInteger();
     const int version = envelope.value(QLatin1String("version")).toInt(0);
     const QJsonValue storedScope = envelope.value(QLatin1String("scope"));
-    // now - saved is taken only once now >= saved, so it cannot overflow.
-    if (version != envelopeVersion || !storedScope.isString() || storedScope.toString() != scope || now < saved
-        || now - saved > maximumAgeMs || now >= expires)
+    // The age is checked against saved, not as now - saved, which overflows
+    // for a savedAt near the lowest 64-bit value.
+    if (version != envelopeVersion || !storedScope.isString() || storedScope.toString() != scope || saved > now
+        || saved < now - maximumAgeMs || now >= expires)
         return {};
     QVariant value = envelope.value(QLatin1String("value")).toVariant();
     if (value.isValid() && savedAt)
