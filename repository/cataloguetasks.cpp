@@ -86,7 +86,7 @@ QByteArray catalogCacheEnvelope(const QString &scope, const QList<CatalogItem> &
     });
     if (!written)
         return catalogCacheEnvelopeThroughJson(scope, rows, expiresAt, savedAt);
-    return encodeCacheEnvelopeOfElements(scope, parts, expiresAt, savedAt);
+    return encodeCacheEnvelopeOfElements(scope, std::move(parts), expiresAt, savedAt);
 }
 
 QByteArray catalogCacheEnvelopeThroughJson(const QString &scope, const QList<CatalogItem> &rows, qint64 expiresAt,

@@ -12,6 +12,8 @@
 #include <QJsonValue>
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -64,38 +66,55 @@ bool cacheValueElements(const QList<QVariantMap> &maps, qsizetype begin, qsizety
     return true;
 }
 
-QByteArray encodeCacheEnvelopeOfElements(const QString &scope, const QList<QByteArray> &parts, qint64 expiresAt,
+QByteArray encodeCacheEnvelopeOfElements(const QString &scope, QList<QByteArray> parts, qint64 expiresAt,
     qint64 savedAt)
 {
     if (scope.isEmpty() || savedAt >= expiresAt)
         return {};
-    qint64 total = 0;
-    for (const QByteArray &part : parts)
-        total += part.size() + 1;
+    // The members in the order the JSON library writes them: by key.
+    CompactJsonWriter head;
+    head.appendRaw("{\"expiresAt\":");
+    head.appendInteger(expiresAt);
+    head.appendRaw(",\"savedAt\":");
+    head.appendInteger(savedAt);
+    head.appendRaw(",\"scope\":");
+    head.appendString(scope);
+    head.appendRaw(",\"value\":[");
+    const QByteArray opening = head.take();
+    static constexpr char closing[] = "],\"version\":1}";
+    static_assert(envelopeVersion == 1, "the closing text holds the version");
+    constexpr qsizetype closingSize = sizeof(closing) - 1;
+
+    qint64 total = opening.size() + closingSize;
+    qsizetype written = 0;
+    for (const QByteArray &part : std::as_const(parts)) {
+        if (!part.isEmpty()) {
+            total += part.size() + (written > 0 ? 1 : 0);
+            ++written;
+        }
+    }
     if (total > envelopeLimit)
         return {};
-    // The members in the order the JSON library writes them: by key.
-    CompactJsonWriter writer;
-    writer.appendRaw("{\"expiresAt\":");
-    writer.appendInteger(expiresAt);
-    writer.appendRaw(",\"savedAt\":");
-    writer.appendInteger(savedAt);
-    writer.appendRaw(",\"scope\":");
-    writer.appendString(scope);
-    writer.appendRaw(",\"value\":[");
+
+    QByteArray envelope(qsizetype(total), Qt::Uninitialized);
+    char *cursor = envelope.data();
+    const auto copy = [&cursor](const char *text, qsizetype size) {
+        std::memcpy(cursor, text, size_t(size));
+        cursor += size;
+    };
+    copy(opening.constData(), opening.size());
     bool first = true;
-    for (const QByteArray &part : parts) {
+    for (QByteArray &part : parts) {
         if (part.isEmpty())
             continue;
         if (!first)
-            writer.appendRaw(",", 1);
+            copy(",", 1);
         first = false;
-        writer.appendRaw(part.constData(), part.size());
+        copy(part.constData(), part.size());
+        part = QByteArray();
     }
-    writer.appendRaw("],\"version\":");
-    writer.appendInteger(envelopeVersion);
-    writer.appendRaw("}", 1);
-    return writer.size() > envelopeLimit ? QByteArray() : writer.take();
+    copy(closing, closingSize);
+    return envelope;
 }
 
 bool writeCache(const QString &directory, const QString &scope, const QString &name, const QVariant &value,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -24,10 +25,12 @@ QByteArray encodeCacheEnvelope(const QString &scope, const QVariant &value, qint
 // threads: the JSON objects of maps [begin, end) separated by commas, then the
 // envelope around the parts, in order. The first step is false, with `text`
 // untouched, when a map holds a value the direct writer does not write; the
-// caller then goes through encodeCacheEnvelope.
+// caller then goes through encodeCacheEnvelope. The envelope is one
+// allocation of its final size, and each part is released once copied into
+// it (pass the only copies).
 bool cacheValueElements(const QList<QVariantMap> &maps, qsizetype begin, qsizetype end, const QString &skippedKey,
     QByteArray *text);
-QByteArray encodeCacheEnvelopeOfElements(const QString &scope, const QList<QByteArray> &parts, qint64 expiresAt,
+QByteArray encodeCacheEnvelopeOfElements(const QString &scope, QList<QByteArray> parts, qint64 expiresAt,
     qint64 savedAt);
 
 // Encode and write; on success the folder is pruned, sparing the file just
