@@ -134,11 +134,11 @@ bool writeCacheRaw(const QString &directory, const QString &scope, const QString
     return true;
 }
 
-QVariant decodeCacheEnvelope(const QByteArray &bytes, const QString &scope, qint64 now, qint64 *savedAt)
+QJsonValue decodeCacheEnvelopeJson(QByteArray bytes, const QString &scope, qint64 now, qint64 *savedAt)
 {
     if (bytes.isEmpty() || bytes.size() > envelopeLimit)
-        return {};
-    const QJsonObject envelope = QJsonDocument::fromJson(bytes).object();
+        return QJsonValue(QJsonValue::Undefined);
+    QJsonObject envelope = QJsonDocument::fromJson(std::exchange(bytes, QByteArray())).object();
     const qint64 saved = envelope.value(QLatin1String("savedAt")).toInteger();
     const qint64 expires = envelope.value(QLatin1String("expiresAt")).toInteger();
     const int version = envelope.value(QLatin1String("version")).toInt(0);
@@ -147,19 +147,31 @@ QVariant decodeCacheEnvelope(const QByteArray &bytes, const QString &scope, qint
     // for a savedAt near the lowest 64-bit value.
     if (version != envelopeVersion || !storedScope.isString() || storedScope.toString() != scope || saved > now
         || saved < now - maximumAgeMs || now >= expires)
-        return {};
-    QVariant value = envelope.value(QLatin1String("value")).toVariant();
-    if (value.isValid() && savedAt)
+        return QJsonValue(QJsonValue::Undefined);
+    QJsonValue value = envelope.take(QLatin1String("value"));
+    if (!value.isUndefined() && savedAt)
         *savedAt = saved;
     return value;
+}
+
+QVariant decodeCacheEnvelope(const QByteArray &bytes, const QString &scope, qint64 now, qint64 *savedAt)
+{
+    return decodeCacheEnvelopeJson(bytes, scope, now, savedAt).toVariant();
+}
+
+QJsonValue readCacheJson(const QString &directory, const QString &scope, const QString &name, qint64 notAfter,
+    qint64 now, qint64 *savedAt)
+{
+    if (now >= notAfter)
+        return QJsonValue(QJsonValue::Undefined);
+    return decodeCacheEnvelopeJson(readBoundedFile(cachePath(directory, scope, name), envelopeLimit), scope, now,
+        savedAt);
 }
 
 QVariant readCache(const QString &directory, const QString &scope, const QString &name, qint64 notAfter,
     qint64 now, qint64 *savedAt)
 {
-    if (now >= notAfter)
-        return {};
-    return decodeCacheEnvelope(readBoundedFile(cachePath(directory, scope, name), envelopeLimit), scope, now, savedAt);
+    return readCacheJson(directory, scope, name, notAfter, now, savedAt).toVariant();
 }
 
 void pruneCache(const QString &directory, const QString &spare)

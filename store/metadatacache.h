@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -47,9 +48,18 @@ bool writeCacheRaw(const QString &directory, const QString &scope, const QString
 QVariant readCache(const QString &directory, const QString &scope, const QString &name, qint64 notAfter,
     qint64 now, qint64 *savedAt = nullptr);
 
+// The same as JSON, undefined on a miss, for a caller that builds its own
+// values from it; the file's bytes are freed once parsed.
+QJsonValue readCacheJson(const QString &directory, const QString &scope, const QString &name, qint64 notAfter,
+    qint64 now, qint64 *savedAt = nullptr);
+
 // The value of envelope bytes under the same hit rules (without the notAfter
 // test); an invalid variant on a miss.
 QVariant decodeCacheEnvelope(const QByteArray &bytes, const QString &scope, qint64 now, qint64 *savedAt = nullptr);
+// The same as JSON, undefined on a miss. The bytes are released once parsed
+// (pass the only copy), and the value is taken out of the parsed envelope, so
+// that the caller holds its only copy.
+QJsonValue decodeCacheEnvelopeJson(QByteArray bytes, const QString &scope, qint64 now, qint64 *savedAt = nullptr);
 
 // Keeps at most 128 files and 32 MiB in the folder, removing the oldest files
 // first (by modification time, then name). `spare`, the path of the file just
