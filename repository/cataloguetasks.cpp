@@ -2,9 +2,8 @@
 
 #include "catalog/pages.h"
 #include "catalog/parallelchunks.h"
-#include "catalog/primitives.h"
-#include "catalog/references.h"
 #include "catalog/rows.h"
+#include "repository/cachedrows.h"
 #include "store/metadatacache.h"
 
 #include <QJsonObject>
@@ -16,8 +15,6 @@
 #include <exception>
 
 namespace {
-
-constexpr qsizetype maximumCachedRows = 50000;
 
 bool isLive(const QString &kind)
 {
@@ -86,7 +83,7 @@ QByteArray catalogCacheEnvelope(const QString &scope, const QList<CatalogItem> &
     });
     if (!written)
         return catalogCacheEnvelopeThroughJson(scope, rows, expiresAt, savedAt);
-    return encodeCacheEnvelopeOfElements(scope, parts, expiresAt, savedAt);
+    return encodeCacheEnvelopeOfElements(scope, std::move(parts), expiresAt, savedAt);
 }
 
 QByteArray catalogCacheEnvelopeThroughJson(const QString &scope, const QList<CatalogItem> &rows, qint64 expiresAt,
@@ -136,36 +133,23 @@ CatalogCacheResult readCatalogCache(const QString &directory, const QString &sco
                                     qint64 expiresAt, qint64 now, const QSet<QString> &excludedLiveIds)
 {
     qint64 saved = 0;
-    QVariant value = readCache(directory, scope, catalogCacheName(kind), expiresAt, now, &saved);
+    QJsonValue value = readCacheJson(directory, scope, catalogCacheName(kind), expiresAt, now, &saved);
     // Only a list is a catalogue; anything else in the file is a miss, not an
     // empty catalogue.
-    if (value.typeId() != QMetaType::QVariantList)
+    if (!value.isArray())
         return {};
-    QVariantList elements = value.toList();
-    value.clear();
-    if (elements.size() > maximumCachedRows)
+    QJsonArray elements = value.toArray();
+    value = QJsonValue();
+    std::optional<QList<CatalogItem>> rows = catalogRowsFromCache(std::move(elements), scope, kind);
+    if (!rows)
         return {};
-
-    const QString kindKey = QStringLiteral("kind");
-    QList<CatalogItem> rows;
-    rows.reserve(elements.size());
-    for (QVariant &element : elements) {
-        // Taken out of the list, so that adding the search key changes the
-        // map in place instead of copying it.
-        CatalogItem row = element.toMap();
-        element = QVariant();
-        if (!isValidItemReference(row, scope) || row.value(kindKey).toString() != kind)
-            return {};
-        setSearchKey(row);
-        rows.append(std::move(row));
-    }
 
     CatalogCacheResult result;
     result.hit = true;
     result.saved = saved;
-    result.installed = installableRows(kind, rows, excludedLiveIds);
+    result.installed = installableRows(kind, *rows, excludedLiveIds);
     if (isLive(kind))
-        result.beforeLineup = std::move(rows);
+        result.beforeLineup = std::move(*rows);
     return result;
 }
 

@@ -12,6 +12,8 @@
 #include <QJsonValue>
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -64,38 +66,55 @@ bool cacheValueElements(const QList<QVariantMap> &maps, qsizetype begin, qsizety
     return true;
 }
 
-QByteArray encodeCacheEnvelopeOfElements(const QString &scope, const QList<QByteArray> &parts, qint64 expiresAt,
+QByteArray encodeCacheEnvelopeOfElements(const QString &scope, QList<QByteArray> parts, qint64 expiresAt,
     qint64 savedAt)
 {
     if (scope.isEmpty() || savedAt >= expiresAt)
         return {};
-    qint64 total = 0;
-    for (const QByteArray &part : parts)
-        total += part.size() + 1;
+    // The members in the order the JSON library writes them: by key.
+    CompactJsonWriter head;
+    head.appendRaw("{\"expiresAt\":");
+    head.appendInteger(expiresAt);
+    head.appendRaw(",\"savedAt\":");
+    head.appendInteger(savedAt);
+    head.appendRaw(",\"scope\":");
+    head.appendString(scope);
+    head.appendRaw(",\"value\":[");
+    const QByteArray opening = head.take();
+    static constexpr char closing[] = "],\"version\":1}";
+    static_assert(envelopeVersion == 1, "the closing text holds the version");
+    constexpr qsizetype closingSize = sizeof(closing) - 1;
+
+    qint64 total = opening.size() + closingSize;
+    qsizetype written = 0;
+    for (const QByteArray &part : std::as_const(parts)) {
+        if (!part.isEmpty()) {
+            total += part.size() + (written > 0 ? 1 : 0);
+            ++written;
+        }
+    }
     if (total > envelopeLimit)
         return {};
-    // The members in the order the JSON library writes them: by key.
-    CompactJsonWriter writer;
-    writer.appendRaw("{\"expiresAt\":");
-    writer.appendInteger(expiresAt);
-    writer.appendRaw(",\"savedAt\":");
-    writer.appendInteger(savedAt);
-    writer.appendRaw(",\"scope\":");
-    writer.appendString(scope);
-    writer.appendRaw(",\"value\":[");
+
+    QByteArray envelope(qsizetype(total), Qt::Uninitialized);
+    char *cursor = envelope.data();
+    const auto copy = [&cursor](const char *text, qsizetype size) {
+        std::memcpy(cursor, text, size_t(size));
+        cursor += size;
+    };
+    copy(opening.constData(), opening.size());
     bool first = true;
-    for (const QByteArray &part : parts) {
+    for (QByteArray &part : parts) {
         if (part.isEmpty())
             continue;
         if (!first)
-            writer.appendRaw(",", 1);
+            copy(",", 1);
         first = false;
-        writer.appendRaw(part.constData(), part.size());
+        copy(part.constData(), part.size());
+        part = QByteArray();
     }
-    writer.appendRaw("],\"version\":");
-    writer.appendInteger(envelopeVersion);
-    writer.appendRaw("}", 1);
-    return writer.size() > envelopeLimit ? QByteArray() : writer.take();
+    copy(closing, closingSize);
+    return envelope;
 }
 
 bool writeCache(const QString &directory, const QString &scope, const QString &name, const QVariant &value,
@@ -115,31 +134,44 @@ bool writeCacheRaw(const QString &directory, const QString &scope, const QString
     return true;
 }
 
-QVariant decodeCacheEnvelope(const QByteArray &bytes, const QString &scope, qint64 now, qint64 *savedAt)
+QJsonValue decodeCacheEnvelopeJson(QByteArray bytes, const QString &scope, qint64 now, qint64 *savedAt)
 {
     if (bytes.isEmpty() || bytes.size() > envelopeLimit)
-        return {};
-    const QJsonObject envelope = QJsonDocument::fromJson(bytes).object();
+        return QJsonValue(QJsonValue::Undefined);
+    QJsonObject envelope = QJsonDocument::fromJson(std::exchange(bytes, QByteArray())).object();
     const qint64 saved = envelope.value(QLatin1String("savedAt")).toInteger();
     const qint64 expires = envelope.value(QLatin1String("expiresAt")).toInteger();
     const int version = envelope.value(QLatin1String("version")).toInt(0);
     const QJsonValue storedScope = envelope.value(QLatin1String("scope"));
-    // now - saved is taken only once now >= saved, so it cannot overflow.
-    if (version != envelopeVersion || !storedScope.isString() || storedScope.toString() != scope || now < saved
-        || now - saved > maximumAgeMs || now >= expires)
-        return {};
-    QVariant value = envelope.value(QLatin1String("value")).toVariant();
-    if (value.isValid() && savedAt)
+    // The age is checked against saved, not as now - saved, which overflows
+    // for a savedAt near the lowest 64-bit value.
+    if (version != envelopeVersion || !storedScope.isString() || storedScope.toString() != scope || saved > now
+        || saved < now - maximumAgeMs || now >= expires)
+        return QJsonValue(QJsonValue::Undefined);
+    QJsonValue value = envelope.take(QLatin1String("value"));
+    if (!value.isUndefined() && savedAt)
         *savedAt = saved;
     return value;
+}
+
+QVariant decodeCacheEnvelope(const QByteArray &bytes, const QString &scope, qint64 now, qint64 *savedAt)
+{
+    return decodeCacheEnvelopeJson(bytes, scope, now, savedAt).toVariant();
+}
+
+QJsonValue readCacheJson(const QString &directory, const QString &scope, const QString &name, qint64 notAfter,
+    qint64 now, qint64 *savedAt)
+{
+    if (now >= notAfter)
+        return QJsonValue(QJsonValue::Undefined);
+    return decodeCacheEnvelopeJson(readBoundedFile(cachePath(directory, scope, name), envelopeLimit), scope, now,
+        savedAt);
 }
 
 QVariant readCache(const QString &directory, const QString &scope, const QString &name, qint64 notAfter,
     qint64 now, qint64 *savedAt)
 {
-    if (now >= notAfter)
-        return {};
-    return decodeCacheEnvelope(readBoundedFile(cachePath(directory, scope, name), envelopeLimit), scope, now, savedAt);
+    return readCacheJson(directory, scope, name, notAfter, now, savedAt).toVariant();
 }
 
 void pruneCache(const QString &directory, const QString &spare)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonValue>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -24,10 +26,12 @@ QByteArray encodeCacheEnvelope(const QString &scope, const QVariant &value, qint
 // threads: the JSON objects of maps [begin, end) separated by commas, then the
 // envelope around the parts, in order. The first step is false, with `text`
 // untouched, when a map holds a value the direct writer does not write; the
-// caller then goes through encodeCacheEnvelope.
+// caller then goes through encodeCacheEnvelope. The envelope is one
+// allocation of its final size, and each part is released once copied into
+// it (pass the only copies).
 bool cacheValueElements(const QList<QVariantMap> &maps, qsizetype begin, qsizetype end, const QString &skippedKey,
     QByteArray *text);
-QByteArray encodeCacheEnvelopeOfElements(const QString &scope, const QList<QByteArray> &parts, qint64 expiresAt,
+QByteArray encodeCacheEnvelopeOfElements(const QString &scope, QList<QByteArray> parts, qint64 expiresAt,
     qint64 savedAt);
 
 // Encode and write; on success the folder is pruned, sparing the file just
@@ -44,9 +48,18 @@ bool writeCacheRaw(const QString &directory, const QString &scope, const QString
 QVariant readCache(const QString &directory, const QString &scope, const QString &name, qint64 notAfter,
     qint64 now, qint64 *savedAt = nullptr);
 
+// The same as JSON, undefined on a miss, for a caller that builds its own
+// values from it; the file's bytes are freed once parsed.
+QJsonValue readCacheJson(const QString &directory, const QString &scope, const QString &name, qint64 notAfter,
+    qint64 now, qint64 *savedAt = nullptr);
+
 // The value of envelope bytes under the same hit rules (without the notAfter
 // test); an invalid variant on a miss.
 QVariant decodeCacheEnvelope(const QByteArray &bytes, const QString &scope, qint64 now, qint64 *savedAt = nullptr);
+// The same as JSON, undefined on a miss. The bytes are released once parsed
+// (pass the only copy), and the value is taken out of the parsed envelope, so
+// that the caller holds its only copy.
+QJsonValue decodeCacheEnvelopeJson(QByteArray bytes, const QString &scope, qint64 now, qint64 *savedAt = nullptr);
 
 // Keeps at most 128 files and 32 MiB in the folder, removing the oldest files
 // first (by modification time, then name). `spare`, the path of the file just

@@ -13,12 +13,20 @@
 // some): the time from the last byte of the last reply to all three kinds
 // installed, the longest GUI-thread stall (1 ms timer) with the metadata
 // folder unwritable, the same with the cache written, the bare writes of the
-// three cache files, and the peak resident memory.
+// three cache files, and the peak resident memory; then the app shape: a
+// signed-in repository showing home as the application does, first from the
+// provider (writing the cache), then in a new process from that cache, each
+// with its peak resident memory and the larger of the two; and the cache
+// read of the three kinds at once, the rows built through
+// QJsonValue::toVariant of the whole list (the earlier way) beside the rows
+// built from the JSON one by one, each with its peak and the heap its rows
+// hold.
 // Every figure is the median of several child runs, printed beside the one
 // measured by this program at the commit where this work started, and the
 // aim. Figures to read; nothing fails on time.
 //
-//   bench_catalog_scale [runs]      (default 3)
+//   bench_catalog_scale [runs] [load]   (default 3; "load": only the main
+//                                        shape's loads and app shape)
 
 #include "catalog/rows.h"
 #include "repository/cataloguetasks.h"
@@ -27,6 +35,7 @@
 #include "scalecatalogue.h"
 #include "store/localfiles.h"
 #include "store/metadatacache.h"
+#include "support/cachedrowsthroughvariant.h"
 #include "support/repositoryprobe.h"
 #include "tools/demo/democatalogue.h"
 #include "bench/benchsupport.h"
@@ -297,6 +306,113 @@ int childLoad(const QUrl &base, bool writable)
     return 0;
 }
 
+// Child: a signed-in repository on `dataDir` shows home, as the application
+// does after sign-in: from the provider when the folder holds no cache,
+// otherwise from it.
+int childApp(const QUrl &base, const QString &dataDir)
+{
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
+    const auto repository = signedInRepository(base, dataDir, benchSession(base));
+    if (!repository) {
+        std::fprintf(stderr, "bench_catalog_scale: the provider session was refused\n");
+        return 1;
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    StallProbe probe;
+    const StallProbe::Reading reading = probe.run([&] { repository->navigate(QStringLiteral("home")); },
+                                                  [&] { return homeComplete(*repository); });
+    if (!reading.done) {
+        std::fprintf(stderr, "bench_catalog_scale: home was not complete\n");
+        return 1;
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    reportFigure("app_home_ms", reading.elapsedMs);
+    reportFigure("app_stall_ms", reading.longestStallMs);
+    reportFigure("app_peak_mib", statusKiB("VmHWM:") / 1024.0);
+    reportFigure("app_resident_mib", statusKiB("VmRSS:") / 1024.0);
+    return 0;
+}
+
+// The cache reader's earlier way: the file's bytes, the JSON tree and the
+// variant tree of the whole list held together, then the rows taken out of
+// the variant list.
+CatalogCacheResult readCacheThroughVariant(const QString &directory, const QString &scope, const QString &kind,
+                                           const QSet<QString> &excluded)
+{
+    const QByteArray bytes = readBoundedFile(cachePath(directory, scope, catalogCacheName(kind)), 20971520);
+    const QJsonObject envelope = QJsonDocument::fromJson(bytes).object();
+    const qint64 saved = envelope.value(QLatin1String("savedAt")).toInteger();
+    std::optional<QList<CatalogItem>> rows =
+        catalogRowsThroughVariant(envelope.value(QLatin1String("value")).toVariant(), scope, kind);
+    CatalogCacheResult result;
+    if (!rows)
+        return result;
+    result.hit = true;
+    result.saved = saved;
+    result.installed = installableRows(kind, *rows, excluded);
+    if (kind == QLatin1String("live"))
+        result.beforeLineup = std::move(*rows);
+    return result;
+}
+
+// Child: the three kinds read from the cache in `dataDir` at once on the
+// global pool, as a start from the cache does; `way` "variant" for the
+// earlier reader, "json" for readCatalogCache, "built" for the rows
+// normalised from the provider lists in `providerDir` instead (their heap
+// only: the lists' trees are in that peak).
+int childCacheRead(const QString &dataDir, const QString &scope, const QString &way, const QString &providerDir)
+{
+    const QSet<QString> excluded = benchExcludedLiveIds();
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const bool throughVariant = way == QLatin1String("variant");
+    const bool built = way == QLatin1String("built");
+    malloc_trim(0);
+    const size_t heapBefore = heapInUse();
+    const qint64 residentBefore = statusKiB("VmRSS:");
+    ParsedLists parsed;
+    if (built)
+        parsed = parseAll(readProviderBytes(providerDir));
+    QElapsedTimer timer;
+    timer.start();
+    QList<QFuture<CatalogCacheResult>> tasks;
+    for (int i = 0; i < 3; ++i) {
+        tasks.append(QtConcurrent::run([&, kind = kinds.at(i), categories = std::exchange(parsed.lists[i * 2], {}),
+                                        streams = std::exchange(parsed.lists[i * 2 + 1], {})]() mutable {
+            if (built) {
+                CatalogLoadResult load = normalizeCatalog(kind, std::move(categories), std::move(streams), scope,
+                                                          excluded, now + 3600000, now);
+                CatalogCacheResult result;
+                result.hit = load.ok;
+                result.installed = std::move(load.installed);
+                result.beforeLineup = std::move(load.beforeLineup);
+                return result;
+            }
+            return throughVariant ? readCacheThroughVariant(dataDir, scope, kind, excluded)
+                                  : readCatalogCache(dataDir, scope, kind, now + 3600000, now, excluded);
+        }));
+    }
+    std::vector<CatalogCacheResult> results;
+    qsizetype rows = 0;
+    for (QFuture<CatalogCacheResult> &task : tasks) {
+        results.push_back(task.result());
+        if (!results.back().hit) {
+            std::fprintf(stderr, "bench_catalog_scale: a cache entry was a miss\n");
+            return 1;
+        }
+        rows += results.back().installed.rows.size();
+    }
+    reportFigure("cacheread_ms", msSince(timer));
+    reportFigure("cacheread_peak_mib", (statusKiB("VmHWM:") - residentBefore) / 1024.0);
+    reportFigure("cacheread_rows", double(rows));
+    // What stays: the rows as installed (and, for live, the rows before the
+    // line-up that a change of exclusions lines up again).
+    malloc_trim(0);
+    reportFigure("cacheread_heap_mib", double(heapInUse() - heapBefore) / 1048576.0);
+    return 0;
+}
+
 // ---- parent ----
 
 struct Config
@@ -471,6 +587,69 @@ void measureLoad(const Shape &shape, int runs)
              med(bare, "load_peak_mib"), QString());
     printRow(prefix + QStringLiteral("resident_before"), QStringLiteral("  resident before the load, MiB"),
              med(bare, "load_resident_before_mib"), QString());
+
+    // The app shape: home shown by a fresh process, first from the provider
+    // (the cache written), then from that cache; a folder of its own each run.
+    Figures first, next, throughVariant, fromJson, normalised;
+    QTemporaryDir appWork;
+    const BenchSession session = benchSession(service.base());
+    const QString scope = session.record.accountID + QLatin1Char(':')
+        + session.providerSession.value(QStringLiteral("sourceVersion")).toString();
+    std::vector<double> nextCalls;
+    for (int run = 0; run < runs && ok; ++run) {
+        const QString dataDir = appWork.filePath(QStringLiteral("run-%1").arg(run));
+        QDir().mkpath(dataDir);
+        ok = runChild({QStringLiteral("app"), base, dataDir}, first, eight.cpus);
+        const int callsBefore = service.providerCalls();
+        ok = ok && runChild({QStringLiteral("app"), base, dataDir}, next, eight.cpus);
+        nextCalls.push_back(service.providerCalls() - callsBefore);
+        ok = ok && runChild({QStringLiteral("cacheread"), dataDir, scope, QStringLiteral("variant")}, throughVariant,
+                            eight.cpus)
+            && runChild({QStringLiteral("cacheread"), dataDir, scope, QStringLiteral("json")}, fromJson, eight.cpus)
+            && runChild({QStringLiteral("cacheread"), dataDir, scope, QStringLiteral("built"), shape.dataDir},
+                        normalised, eight.cpus);
+    }
+    if (!ok) {
+        out << "  an app-shape run failed\n";
+        return;
+    }
+    out << "  -- app shape: a new process shows home on 8 cores, first from the provider, then from the cache\n";
+    printRow(prefix + QStringLiteral("app_first_home"), QStringLiteral("first run: home shown from the provider, ms"),
+             med(first, "app_home_ms"), QString());
+    printRow(prefix + QStringLiteral("app_first_stall"), QStringLiteral("  longest GUI stall, ms"),
+             med(first, "app_stall_ms"), QString());
+    printRow(prefix + QStringLiteral("app_first_peak"), QStringLiteral("  peak resident, MiB"),
+             med(first, "app_peak_mib"), QString());
+    printRow(prefix + QStringLiteral("app_first_resident"), QStringLiteral("  resident with home shown, MiB"),
+             med(first, "app_resident_mib"), QString());
+    printRow(prefix + QStringLiteral("app_next_home"), QStringLiteral("next run: home shown from the cache, ms"),
+             med(next, "app_home_ms"), QString());
+    printRow(prefix + QStringLiteral("app_next_stall"), QStringLiteral("  longest GUI stall, ms"),
+             med(next, "app_stall_ms"), QString());
+    printRow(prefix + QStringLiteral("app_next_calls"), QStringLiteral("  provider calls"), median(nextCalls),
+             QStringLiteral("0"));
+    printRow(prefix + QStringLiteral("app_next_peak"), QStringLiteral("  peak resident, MiB"),
+             med(next, "app_peak_mib"), QString());
+    printRow(prefix + QStringLiteral("app_next_resident"), QStringLiteral("  resident with home shown, MiB"),
+             med(next, "app_resident_mib"), QString());
+    printRow(prefix + QStringLiteral("app_peak"), QStringLiteral("app-shape peak resident, the larger of the two, MiB"),
+             std::max(med(first, "app_peak_mib"), med(next, "app_peak_mib")), QStringLiteral("at most 300 MiB"));
+    out << "  -- the three kinds read from that cache at once ("
+        << med(fromJson, "cacheread_rows") << " rows): earlier reader / now\n";
+    printRow(prefix + QStringLiteral("cacheread_ms_variant"), QStringLiteral("rows through toVariant of the whole list, ms"),
+             med(throughVariant, "cacheread_ms"), QString());
+    printRow(prefix + QStringLiteral("cacheread_ms_json"), QStringLiteral("rows built from the JSON one by one, ms"),
+             med(fromJson, "cacheread_ms"), QString());
+    printRow(prefix + QStringLiteral("cacheread_peak_variant"), QStringLiteral("  peak resident above the start, through toVariant, MiB"),
+             med(throughVariant, "cacheread_peak_mib"), QString());
+    printRow(prefix + QStringLiteral("cacheread_peak_json"), QStringLiteral("  the same, from the JSON one by one, MiB"),
+             med(fromJson, "cacheread_peak_mib"), QString());
+    printRow(prefix + QStringLiteral("cacheread_heap_variant"), QStringLiteral("  heap the rows hold, through toVariant, MiB"),
+             med(throughVariant, "cacheread_heap_mib"), QString());
+    printRow(prefix + QStringLiteral("cacheread_heap_json"), QStringLiteral("  the same, from the JSON one by one, MiB"),
+             med(fromJson, "cacheread_heap_mib"), QString());
+    printRow(prefix + QStringLiteral("cacheread_heap_built"), QStringLiteral("  the same rows normalised from the provider, MiB"),
+             med(normalised, "cacheread_heap_mib"), QString());
 }
 
 } // namespace
@@ -490,6 +669,10 @@ int main(int argc, char *argv[])
             return writeScaleCatalogue(arguments.value(3), makeScaleCatalogue(1)) ? 0 : 1;
         if (mode == QLatin1String("load"))
             return childLoad(QUrl(arguments.value(3)), arguments.value(4) == QLatin1String("1"));
+        if (mode == QLatin1String("app"))
+            return childApp(QUrl(arguments.value(3)), arguments.value(4));
+        if (mode == QLatin1String("cacheread"))
+            return childCacheRead(arguments.value(3), arguments.value(4), arguments.value(5), arguments.value(6));
         return 2;
     }
     const int runs = std::max(1, arguments.value(1).toInt() > 0 ? arguments.value(1).toInt() : 3);
@@ -531,8 +714,11 @@ int main(int argc, char *argv[])
                                 {QStringLiteral("8 cores"), QStringLiteral("0-7")}};
     if (cores > 8)
         configs.push_back({QStringLiteral("all %1 cores").arg(cores), QStringLiteral("0-%1").arg(cores - 1)});
-    measureShape(main, configs, runs);
+    const bool loadsOnly = arguments.value(2) == QLatin1String("load");
+    if (!loadsOnly)
+        measureShape(main, configs, runs);
     measureLoad(main, runs);
-    measureShape(demo, configs, runs);
+    if (!loadsOnly)
+        measureShape(demo, configs, runs);
     return 0;
 }

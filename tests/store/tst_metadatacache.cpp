@@ -113,6 +113,9 @@ private slots:
             << QByteArray(R"({"version":1,"scope":"account-1:v3","savedAt":"1700000000000","expiresAt":"1800000000000","value":1})");
         QTest::newRow("no value")
             << QByteArray(R"({"version":1,"scope":"account-1:v3","savedAt":1700000000000,"expiresAt":1800000000000})");
+        // now - savedAt would overflow and wrap to a small age.
+        QTest::newRow("saved at the lowest 64-bit value")
+            << QByteArray(R"({"version":1,"scope":"account-1:v3","savedAt":-9223372036854775808,"expiresAt":1800000000000,"value":1})");
         QTest::newRow("hit") << QByteArray(
             R"({"version":1,"scope":"account-1:v3","savedAt":1700000000000,"expiresAt":1800000000000,"value":1})");
     }
