@@ -121,7 +121,7 @@ ShellTestCase {
         return [
             { tag: "poster", properties: {}, size: Qt.size(342, 512), fill: Image.PreserveAspectCrop },
             { tag: "logo", properties: { landscape: true }, size: Qt.size(192, 192), fill: Image.PreserveAspectFit },
-            { tag: "hero", properties: { feature: true }, size: Qt.size(1400, 1400), fill: Image.PreserveAspectCrop },
+            { tag: "hero", properties: { feature: true }, size: Qt.size(1400, 1400), fill: Image.Stretch },
         ]
     }
 
@@ -131,6 +131,27 @@ ShellTestCase {
         compare(image.fillMode, data.fill)
         compare(image.asynchronous, true)
         compare(image.cache, true)
+    }
+
+    function test_featureIsNeverDecodedAboveItsOwnSizeOr1400_data() {
+        return [
+            { tag: "square", source: "qrc:/brand/icon-512.png", decoded: Qt.size(512, 512) },
+            { tag: "portrait", source: "qrc:/brand/welcome-theater.jpg", decoded: Qt.size(414, 552) },
+            { tag: "wider than 1400", source: "qrc:/brand/access-cinema.png", decoded: Qt.size(1400, 933) },
+        ]
+    }
+
+    function test_featureIsNeverDecodedAboveItsOwnSizeOr1400(data) {
+        var artwork = createArtwork({ feature: true, radius: 0, width: 640, height: 272, source: data.source })
+        tryCompare(artwork, "ready", true)
+        var image = child(artwork, "artworkImage")
+        compare(Qt.size(image.implicitWidth, image.implicitHeight), data.decoded)
+        // Scaled to cover the area, centred.
+        var scale = Math.max(640 / data.decoded.width, 272 / data.decoded.height)
+        fuzzyCompare(image.width, data.decoded.width * scale, 1e-9)
+        fuzzyCompare(image.height, data.decoded.height * scale, 1e-9)
+        fuzzyCompare(image.x, (640 - image.width) / 2, 1e-9)
+        fuzzyCompare(image.y, (272 - image.height) / 2, 1e-9)
     }
 
     function test_background_data() {
