@@ -36,12 +36,27 @@ Rectangle {
 
     Image {
         id: image
+
+        // A feature image is cropped here rather than by the fill mode: with
+        // a crop (or fit) fill the decoder scales the image to cover
+        // sourceSize, above its own size too (a 342 x 513 poster became
+        // 1400 x 2100); stretched, it only scales it down to fit inside. The
+        // item then takes the image's aspect, scaled to cover the area and
+        // centred, and the clip of the artwork crops it.
+        readonly property real coverScale: artwork.feature && implicitWidth > 0 && implicitHeight > 0
+            ? Math.max(artwork.width / implicitWidth, artwork.height / implicitHeight) : 0
+
         objectName: "artworkImage"
-        anchors.fill: parent
+        x: coverScale > 0 ? (artwork.width - width) / 2 : 0
+        y: coverScale > 0 ? (artwork.height - height) / 2 : 0
+        width: coverScale > 0 ? implicitWidth * coverScale : artwork.width
+        height: coverScale > 0 ? implicitHeight * coverScale : artwork.height
         source: artwork.imageSource
         asynchronous: true
         cache: true
-        fillMode: artwork.landscape ? Image.PreserveAspectFit : Image.PreserveAspectCrop
+        fillMode: artwork.landscape ? Image.PreserveAspectFit
+            : artwork.feature ? Image.Stretch
+            : Image.PreserveAspectCrop
         sourceSize: artwork.landscape ? Qt.size(192, 192)
             : artwork.feature ? Qt.size(1400, 1400)
             : Qt.size(342, 512)

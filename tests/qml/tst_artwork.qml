@@ -27,6 +27,49 @@ ShellTestCase {
         }
     }
 
+    // The corners as one canvas over the whole area paints them: the pixels
+    // the pieces must reproduce.
+    Component {
+        id: wholeCanvasStage
+        Rectangle {
+            property alias corners: canvas
+            color: "white"
+            Canvas {
+                id: canvas
+                property real rounding: 20
+                property color cornerColor: "red"
+                anchors.fill: parent
+                renderStrategy: Canvas.Threaded
+                onPaint: {
+                    var ctx = getContext("2d")
+                    ctx.reset()
+                    var r = Math.max(0, Math.min(rounding, width / 2, height / 2))
+                    var w = width
+                    var h = height
+                    ctx.fillStyle = cornerColor
+                    ctx.beginPath()
+                    ctx.moveTo(0, 0)
+                    ctx.lineTo(r, 0)
+                    ctx.arc(r, r, r, 1.5 * Math.PI, Math.PI, true)
+                    ctx.closePath()
+                    ctx.moveTo(w, 0)
+                    ctx.lineTo(w, r)
+                    ctx.arc(w - r, r, r, 0, 1.5 * Math.PI, true)
+                    ctx.closePath()
+                    ctx.moveTo(w, h)
+                    ctx.lineTo(w - r, h)
+                    ctx.arc(w - r, h - r, r, 0.5 * Math.PI, 0, true)
+                    ctx.closePath()
+                    ctx.moveTo(0, h)
+                    ctx.lineTo(0, h - r)
+                    ctx.arc(r, h - r, r, Math.PI, 0.5 * Math.PI, true)
+                    ctx.closePath()
+                    ctx.fill()
+                }
+            }
+        }
+    }
+
     function createArtwork(properties) {
         var initial = { width: 142, height: 203 }
         for (var key in properties)
@@ -78,7 +121,7 @@ ShellTestCase {
         return [
             { tag: "poster", properties: {}, size: Qt.size(342, 512), fill: Image.PreserveAspectCrop },
             { tag: "logo", properties: { landscape: true }, size: Qt.size(192, 192), fill: Image.PreserveAspectFit },
-            { tag: "hero", properties: { feature: true }, size: Qt.size(1400, 1400), fill: Image.PreserveAspectCrop },
+            { tag: "hero", properties: { feature: true }, size: Qt.size(1400, 1400), fill: Image.Stretch },
         ]
     }
 
@@ -88,6 +131,27 @@ ShellTestCase {
         compare(image.fillMode, data.fill)
         compare(image.asynchronous, true)
         compare(image.cache, true)
+    }
+
+    function test_featureIsNeverDecodedAboveItsOwnSizeOr1400_data() {
+        return [
+            { tag: "square", source: "qrc:/brand/icon-512.png", decoded: Qt.size(512, 512) },
+            { tag: "portrait", source: "qrc:/brand/welcome-theater.jpg", decoded: Qt.size(414, 552) },
+            { tag: "wider than 1400", source: "qrc:/brand/access-cinema.png", decoded: Qt.size(1400, 933) },
+        ]
+    }
+
+    function test_featureIsNeverDecodedAboveItsOwnSizeOr1400(data) {
+        var artwork = createArtwork({ feature: true, radius: 0, width: 640, height: 272, source: data.source })
+        tryCompare(artwork, "ready", true)
+        var image = child(artwork, "artworkImage")
+        compare(Qt.size(image.implicitWidth, image.implicitHeight), data.decoded)
+        // Scaled to cover the area, centred.
+        var scale = Math.max(640 / data.decoded.width, 272 / data.decoded.height)
+        fuzzyCompare(image.width, data.decoded.width * scale, 1e-9)
+        fuzzyCompare(image.height, data.decoded.height * scale, 1e-9)
+        fuzzyCompare(image.x, (640 - image.width) / 2, 1e-9)
+        fuzzyCompare(image.y, (272 - image.height) / 2, 1e-9)
     }
 
     function test_background_data() {
@@ -136,6 +200,10 @@ ShellTestCase {
         compare(corners.visible, true)
         compare(corners.cornerColor, "#1c1a1d")
         compare(corners.rounding, 6)
+        tryVerify(function () {
+            var image = grabImage(artwork)
+            return image.red(0, 0) === 0x1c && image.green(0, 0) === 0x1a && image.blue(0, 0) === 0x1d
+        }, 5000, "the corners are not painted once the image shows")
     }
 
     function test_fallbackReturnsWhenTheImageFails() {
@@ -152,14 +220,28 @@ ShellTestCase {
         compare(child(artwork, "artworkCorners").visible, false)
     }
 
-    function cornerImage(properties) {
-        var stage = createTemporaryObject(cornerStage, testCase, { width: 100, height: 60 })
-        var spy = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: 'painted' }", testCase)
-        spy.target = stage.corners
+    // The canvases an item paints with: itself or its descendants.
+    function canvases(item) {
+        var found = item.canvasSize !== undefined ? [item] : []
+        for (var i = 0; i < item.children.length; ++i)
+            found = found.concat(canvases(item.children[i]))
+        return found
+    }
+
+    // Creates the stage at the given place and size, applies the properties
+    // to its corners and returns the grab once every canvas has painted.
+    function cornerImage(properties, stage, geometry) {
+        var initial = geometry || { width: 100, height: 60 }
+        var created = createTemporaryObject(stage || cornerStage, testCase, initial)
         for (var key in properties)
-            stage.corners[key] = properties[key]
-        spy.wait()
-        return grabImage(stage)
+            created.corners[key] = properties[key]
+        var spies = canvases(created.corners).filter(function (canvas) { return canvas.visible }).map(function (canvas) {
+            var spy = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: 'painted' }", testCase)
+            spy.target = canvas
+            return spy
+        })
+        spies.forEach(function (spy) { if (spy.count === 0) spy.wait() })
+        return grabImage(created)
     }
 
     function isRed(image, x, y) {
@@ -194,5 +276,53 @@ ShellTestCase {
     function test_noRoundingPaintsNothing() {
         var image = cornerImage({ rounding: 0 })
         verify(!isRed(image, 0, 0))
+    }
+
+    // The shapes the interface shows (cards, rows, logos, the hero) and
+    // sizes between whole pixels.
+    function test_cornersMatchOneCanvasOverTheArea_data() {
+        return [
+            { tag: "poster card", width: 142, height: 142 / 0.7, rounding: 8 },
+            { tag: "wide poster card", width: 157, height: 157 / 0.7, rounding: 8 },
+            { tag: "channel card", width: 174, height: 174 / 1.8, rounding: 8 },
+            { tag: "row logo", width: 55, height: 39, rounding: 6 },
+            { tag: "hero", width: 1032, height: 272, rounding: 14 },
+            { tag: "half pixels", x: 3.5, y: 7.25, width: 60.5, height: 41.5, rounding: 7.5 },
+            { tag: "small", x: 0.5, width: 23.3, height: 17.6, rounding: 6 },
+        ]
+    }
+
+    function test_cornersMatchOneCanvasOverTheArea(data) {
+        var geometry = { x: data.x || 0, y: data.y || 0, width: data.width, height: data.height }
+        var expected = cornerImage({ rounding: data.rounding }, wholeCanvasStage, geometry)
+        var actual = cornerImage({ rounding: data.rounding }, cornerStage, geometry)
+        verify(isRed(actual, 0, 0))
+        verify(actual.equals(expected), "the corners differ from one canvas over the area")
+    }
+
+    // What the corners keep in memory follows the rounding, not the card.
+    function test_cornerCanvasesAreTheSizeOfTheRounding_data() {
+        return [
+            { tag: "card", width: 142, height: 142 / 0.7, rounding: 8 },
+            { tag: "row logo", width: 55, height: 39, rounding: 6 },
+            { tag: "hero", width: 1032, height: 272, rounding: 14 },
+        ]
+    }
+
+    function test_cornerCanvasesAreTheSizeOfTheRounding(data) {
+        var stage = createTemporaryObject(cornerStage, testCase, { width: data.width, height: data.height })
+        stage.corners.rounding = data.rounding
+        var pieces = canvases(stage.corners)
+        compare(pieces.length, 4)
+        pieces.forEach(function (piece) {
+            verify(piece.canvasSize.width <= data.rounding + 2, "a corner canvas " + piece.canvasSize.width + " wide")
+            verify(piece.canvasSize.height <= data.rounding + 2, "a corner canvas " + piece.canvasSize.height + " high")
+        })
+    }
+
+    function test_noRoundingKeepsNoCanvas() {
+        var stage = createTemporaryObject(cornerStage, testCase, { width: 142, height: 203 })
+        stage.corners.rounding = 0
+        compare(canvases(stage.corners).length, 0)
     }
 }
