@@ -1,5 +1,6 @@
 #include "app/desktopshell.h"
 
+#include "app/heaprelease.h"
 #include "config/buildconfig.h"
 #include "player/desktopplayer.h"
 #include "player/libvlcapi.h"
@@ -9,7 +10,25 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QQmlApplicationEngine>
+#include <QThreadPool>
 #include <QTimer>
+
+namespace {
+
+// How long the repository stays idle after a load or a rebuild before the
+// freed heap is given back: its background releases have run by then.
+constexpr int kIdleReleaseDelayMs = 1000;
+
+// The player gives the heap back after each session: libVLC's threads and
+// buffers leave most of a playback's memory freed but kept.
+PlayerOptions applicationPlayerOptions()
+{
+    PlayerOptions options;
+    options.afterRelease = releaseFreedHeap;
+    return options;
+}
+
+} // namespace
 
 void prepareProcess()
 {
@@ -34,7 +53,7 @@ QUrl rootQmlUrl()
 }
 
 DesktopApplication::DesktopApplication(RepositoryOptions options)
-    : repository(std::move(options)), player(nullptr, false)
+    : repository(std::move(options)), player(nullptr, false, applicationPlayerOptions())
 {
 }
 
@@ -44,6 +63,11 @@ std::unique_ptr<DesktopApplication> startDesktop(QGuiApplication &app, Repositor
     installDesktop(desktop->engine, desktop->repository, desktop->player);
     app.setWindowIcon(QIcon(QStringLiteral(":/brand/icon-512.png")));
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &desktop->player, &DesktopPlayer::close);
+
+    // Loads and page builds free on worker threads; what they freed is given
+    // back once the interface is idle, off the GUI thread.
+    new IdleHeapRelease(
+        &desktop->repository, [] { QThreadPool::globalInstance()->start(releaseFreedHeap); }, kIdleReleaseDelayMs);
 
     desktop->engine.load(root);
     if (desktop->engine.rootObjects().isEmpty())
