@@ -1,5 +1,6 @@
 #include "app/desktopshell.h"
 
+#include "app/glprobe.h"
 #include "app/heaprelease.h"
 #include "config/buildconfig.h"
 #include "player/desktopplayer.h"
@@ -10,6 +11,8 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -18,6 +21,9 @@ namespace {
 // How long the repository stays idle after a load or a rebuild before the
 // freed heap is given back: its background releases have run by then.
 constexpr int kIdleReleaseDelayMs = 1000;
+// The GL probe's child usually answers while the objects are being built;
+// without an answer by then the windows keep OpenGL.
+constexpr int kGlProbeTimeoutMs = 3000;
 
 // The player gives the heap back after each session: libVLC's threads and
 // buffers leave most of a playback's memory freed but kept.
@@ -37,6 +43,9 @@ void prepareProcess()
     // set now, while no other thread can be reading the environment.
     exportLibVlcPluginPath();
     prepareVideoPlatform();
+    // A renderer asked for by name is left to Qt.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") && qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND"))
+        startSoftwareGlProbe();
 }
 
 void setApplicationIdentity()
@@ -69,6 +78,8 @@ std::unique_ptr<DesktopApplication> startDesktop(QGuiApplication &app, Repositor
     new IdleHeapRelease(
         &desktop->repository, [] { QThreadPool::globalInstance()->start(releaseFreedHeap); }, kIdleReleaseDelayMs);
 
+    if (softwareGlDetected(kGlProbeTimeoutMs))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     desktop->engine.load(root);
     if (desktop->engine.rootObjects().isEmpty())
         return nullptr;
