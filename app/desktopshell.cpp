@@ -1,5 +1,7 @@
 #include "app/desktopshell.h"
 
+#include "app/glprobe.h"
+#include "app/heaprelease.h"
 #include "config/buildconfig.h"
 #include "player/desktopplayer.h"
 #include "player/libvlcapi.h"
@@ -9,7 +11,30 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QThreadPool>
 #include <QTimer>
+
+namespace {
+
+// How long the repository stays idle after a load or a rebuild before the
+// freed heap is given back: its background releases have run by then.
+constexpr int kIdleReleaseDelayMs = 1000;
+// The GL probe's child usually answers while the objects are being built;
+// without an answer by then the windows keep OpenGL.
+constexpr int kGlProbeTimeoutMs = 3000;
+
+// The player gives the heap back after each session: libVLC's threads and
+// buffers leave most of a playback's memory freed but kept.
+PlayerOptions applicationPlayerOptions()
+{
+    PlayerOptions options;
+    options.afterRelease = releaseFreedHeap;
+    return options;
+}
+
+} // namespace
 
 void prepareProcess()
 {
@@ -18,6 +43,9 @@ void prepareProcess()
     // set now, while no other thread can be reading the environment.
     exportLibVlcPluginPath();
     prepareVideoPlatform();
+    // A renderer asked for by name is left to Qt.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") && qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND"))
+        startSoftwareGlProbe();
 }
 
 void setApplicationIdentity()
@@ -34,7 +62,7 @@ QUrl rootQmlUrl()
 }
 
 DesktopApplication::DesktopApplication(RepositoryOptions options)
-    : repository(std::move(options)), player(nullptr, false)
+    : repository(std::move(options)), player(nullptr, false, applicationPlayerOptions())
 {
 }
 
@@ -45,6 +73,13 @@ std::unique_ptr<DesktopApplication> startDesktop(QGuiApplication &app, Repositor
     app.setWindowIcon(QIcon(QStringLiteral(":/brand/icon-512.png")));
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &desktop->player, &DesktopPlayer::close);
 
+    // Loads and page builds free on worker threads; what they freed is given
+    // back once the interface is idle, off the GUI thread.
+    new IdleHeapRelease(
+        &desktop->repository, [] { QThreadPool::globalInstance()->start(releaseFreedHeap); }, kIdleReleaseDelayMs);
+
+    if (softwareGlDetected(kGlProbeTimeoutMs))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     desktop->engine.load(root);
     if (desktop->engine.rootObjects().isEmpty())
         return nullptr;

@@ -286,7 +286,11 @@ void DesktopPlayer::releaseCurrent()
     std::shared_ptr<Session> session = std::move(m_session);
     m_session.reset();
     session->stopping.exchange(true);
-    m_pool.start([session] { releaseSession(session); });
+    m_pool.start([session, afterRelease = m_options.afterRelease] {
+        releaseSession(session);
+        if (afterRelease)
+            afterRelease();
+    });
 }
 
 void DesktopPlayer::queueCommand(Command command, std::function<void(Session &)> function)

@@ -26,6 +26,8 @@ struct PlayerOptions
     std::function<qint64()> wallClock;
     // Run the 250 ms tick from a timer. Off, the owner calls sampleTick.
     bool tickTimer = true;
+    // Runs on the worker after each session's libVLC objects are released.
+    std::function<void()> afterRelease = {};
 };
 
 // Plays one playback media map at a time through libVLC. All state lives on

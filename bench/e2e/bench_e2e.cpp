@@ -1,6 +1,7 @@
-// The whole application from the end of sign-in to the home page, over the
-// large demo catalogue (50,000 movies in whitelisted categories, 15,000
-// series, 20,000 live rows): the real repository, player and QML root as
+// The whole application from the sign-in screen to a movie played and
+// closed, over the large demo catalogue (50,000 movies in whitelisted
+// categories, 15,000 series, 20,000 live rows) and the small one the demo
+// browses (1,200 movies, 300 series): the real repository, player and QML root as
 // startDesktop builds them, with the local-API switch on, against the fake
 // service program in a process of its own, so that its serving is not in the
 // figures. Every run is a child process on a data folder of its own that
@@ -14,10 +15,17 @@
 //   - the longest GUI-thread gap, seen by a 1 ms timer, while loading, in the
 //     two seconds after, while the home page and its first shelf scroll, while
 //     the movies page opens and while it scrolls;
-//   - the provider's catalogue calls and the process's peak memory (VmHWM).
+//   - the provider's catalogue calls;
+//   - the resident memory (VmRSS) beside the peak so far (VmHWM) at each stage
+//     of a viewer's walk: the sign-in screen, the home page shown, the movies
+//     page, its first three pages each scrolled to the bottom and back, a
+//     movie played 40 s with real libVLC (the demo clips, sound to a null
+//     device) and 25 s after the player closed. The first warm run of each
+//     catalogue plays; the other runs stop after the pages.
 // Medians of the runs. Figures to read; nothing fails on time.
 //
-//   bench_e2e [runs]    (default 3; needs an X screen, for example
+//   bench_e2e [runs] [large|small]   (default 1, both catalogues; needs an X
+//                        screen, for example
 //                        tests/qml/with-own-display build/bin/bench_e2e)
 
 #include "viewer.h"
@@ -34,6 +42,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -48,6 +57,16 @@ namespace {
 
 constexpr int scrollSteps = 240;    // one step a 16 ms tick: about 4 s down and back
 constexpr qint64 afterHomeNs = 2000000000;
+constexpr int scrolledPages = 3;
+constexpr int playMs = 40000;
+constexpr int afterPlayerMs = 25000;
+
+// The resident memory now and the peak so far, in MiB, as figures of a stage.
+void reportMemory(const char *stage)
+{
+    reportFigure(qPrintable(QStringLiteral("%1_rss_mib").arg(QLatin1String(stage))), statusKiB("VmRSS:") / 1024.0);
+    reportFigure(qPrintable(QStringLiteral("%1_peak_mib").arg(QLatin1String(stage))), statusKiB("VmHWM:") / 1024.0);
+}
 
 double msBetween(qint64 fromNs, qint64 toNs)
 {
@@ -151,6 +170,12 @@ int childRun(int argc, char *argv[])
         Qt::DirectConnection);
 
     StallProbe probe;
+    const bool play = qstrcmp(argv[4], "play") == 0;
+    if (probe.run([] {}, [&] { return signedInNs >= 0 || Viewer::shown(window, QStringLiteral("pairingQrImage")); },
+                  120000)
+            .done
+        && signedInNs < 0)
+        reportMemory("sign_in");
     if (!probe.run([] {}, [&] { return signedInNs >= 0; }, 120000).done) {
         std::fprintf(stderr, "bench_e2e: the pairing was not approved (status \"%s\")\n",
                      qPrintable(repository.pairingStatus()));
@@ -165,6 +190,8 @@ int childRun(int argc, char *argv[])
     const StallProbe::Reading afterHome = probe.run(
         [] {}, [&] { return clock.nsecsElapsed() - completeShownNs >= afterHomeNs && !repository.busy(); });
 
+    reportMemory("home");
+
     const ScrollReading homeScroll = scroll(probe, Viewer::shown(window, QStringLiteral("catalogGrid")), frames);
     const ScrollReading shelfScroll = scroll(probe, Viewer::shown(window, QStringLiteral("shelfList")), frames, true);
 
@@ -177,7 +204,60 @@ int childRun(int argc, char *argv[])
                 && !Viewer::shownWithPrefix(window, QStringLiteral("inspect-movie-")).isEmpty();
         });
     const qint64 moviesShownNs = clock.nsecsElapsed();
+    reportMemory("movies");
     const ScrollReading moviesScroll = scroll(probe, Viewer::shown(window, QStringLiteral("catalogGrid")), frames);
+
+    // The next pages through the pager, each scrolled there and back.
+    double pagesGapMs = moviesScroll.longestGapMs;
+    QQuickItem *browsePage = Viewer::item(window, QStringLiteral("browsePage"));
+    for (int page = 2; page <= scrolledPages && browsePage; ++page) {
+        const StallProbe::Reading turning = probe.run(
+            [&] { Viewer::click(Viewer::shown(window, QStringLiteral("pageNext"))); },
+            [&] {
+                return browsePage->property("number").toInt() == page && !repository.busy()
+                    && !Viewer::shownWithPrefix(window, QStringLiteral("inspect-movie-")).isEmpty();
+            },
+            30000);
+        if (!turning.done) {
+            std::fprintf(stderr, "bench_e2e: page %d of the movies did not show\n", page);
+            return 1;
+        }
+        pagesGapMs = std::max(pagesGapMs, turning.longestStallMs);
+        pagesGapMs = std::max(pagesGapMs, scroll(probe, Viewer::shown(window, QStringLiteral("catalogGrid")), frames).longestGapMs);
+    }
+    reportMemory("pages");
+    reportFigure("pages_gap_ms", pagesGapMs);
+
+    if (play) {
+        DesktopPlayer &player = desktop->player;
+        QQuickItem *card = Viewer::shownWithPrefix(window, QStringLiteral("inspect-movie-")).value(0);
+        const QVariantMap movie =
+            card && card->parentItem() ? card->parentItem()->property("media").toMap() : QVariantMap();
+        const StallProbe::Reading starting = probe.run(
+            [&] { repository.playItem(movie); },
+            [&] {
+                return player.active() && player.hasVideoFrame() && player.playing()
+                    && player.item().value(QStringLiteral("id")) == movie.value(QStringLiteral("id"));
+            },
+            60000);
+        if (!starting.done) {
+            std::fprintf(stderr, "bench_e2e: the movie did not play (\"%s\")\n", qPrintable(player.error()));
+            return 1;
+        }
+        QElapsedTimer watching;
+        watching.start();
+        const StallProbe::Reading playing = probe.run([] {}, [&] { return watching.elapsed() >= playMs; }, playMs + 5000);
+        reportMemory("playing");
+        reportFigure("playing_gap_ms", playing.longestStallMs);
+        reportFigure("playing_over16", playing.stallsOver16);
+        probe.run([&] { player.close(); }, [&] { return !player.active(); }, 30000);
+        QElapsedTimer closed;
+        closed.start();
+        const StallProbe::Reading after =
+            probe.run([] {}, [&] { return closed.elapsed() >= afterPlayerMs; }, afterPlayerMs + 5000);
+        reportMemory("after_player");
+        reportFigure("after_player_gap_ms", after.longestStallMs);
+    }
 
     reportFigure("home_ms", msBetween(signedInNs, homeShownNs));
     reportFigure("complete_ms", msBetween(signedInNs, completeShownNs));
@@ -218,6 +298,10 @@ QProcessEnvironment childEnvironment(const QString &folder)
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         environment.insert(QString::fromLatin1(variable), path);
     }
+    // The movie's sound goes nowhere, as in the tests that play.
+    environment.insert(QStringLiteral("ALSA_CONFIG_PATH"), QStringLiteral(ZENVARO_NULL_ALSA_CONFIG));
+    environment.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent/pulse"));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/dbus"));
     return environment;
 }
 
@@ -240,52 +324,53 @@ void printRow(const char *label, const QString &cold, const QString &warm)
     std::printf("  %-64s %10s %10s\n", label, qPrintable(cold), qPrintable(warm));
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// The demo's stream clips, made once into a folder of the build and kept.
+bool makeClips(const QString &folder)
 {
-    if (argc > 3 && qstrcmp(argv[1], "--child") == 0 && qstrcmp(argv[2], "run") == 0)
-        return childRun(argc, argv);
+    QProcess maker;
+    maker.setProcessChannelMode(QProcess::ForwardedChannels);
+    maker.start(QStringLiteral(ZENVARO_DEMO_CLIPS_SCRIPT), {folder});
+    return maker.waitForFinished(300000) && maker.exitStatus() == QProcess::NormalExit && maker.exitCode() == 0;
+}
 
-    QCoreApplication app(argc, argv);
-    const int runs = std::max(1, argc > 1 ? atoi(argv[1]) : 3);
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "bench_e2e: needs an X screen (tests/qml/with-own-display %s)\n", argv[0]);
-        return 1;
-    }
-
-    QTemporaryDir work;
-    const QString dataSet = work.filePath(QStringLiteral("demo"));
+// Cold and warm runs over one catalogue, its table printed; false when a run failed.
+bool measure(const char *name, const DemoCatalogueSize &size, int runs, QTemporaryDir &work)
+{
+    const QString dataSet = work.filePath(QStringLiteral("demo-%1").arg(QLatin1String(name)));
     QString error;
-    if (!writeDemoCatalogue(dataSet, makeDemoCatalogue(DemoCatalogueSize::large()), &error)) {
+    if (!writeDemoCatalogue(dataSet, makeDemoCatalogue(size), &error)) {
         std::fprintf(stderr, "bench_e2e: the demo data set could not be written: %s\n", qPrintable(error));
-        return 1;
+        return false;
     }
     // The account is not offered the welcome offer: sign-in leads to the home page.
     ServiceProcess service;
-    if (!service.start(dataSet, {QStringLiteral("--no-welcome-offer")})) {
+    if (!service.start(dataSet, {QStringLiteral("--no-welcome-offer"), QStringLiteral("--media"),
+                                 QStringLiteral(ZENVARO_BENCH_CLIPS_DIR)})) {
         std::fprintf(stderr, "bench_e2e: the fake service did not start\n");
-        return 1;
+        return false;
     }
 
     Figures cold, warm;
     std::vector<double> coldCalls, warmCalls;
     for (int run = 0; run < runs; ++run) {
-        const QProcessEnvironment environment = childEnvironment(work.filePath(QStringLiteral("run-%1").arg(run)));
+        const QProcessEnvironment environment =
+            childEnvironment(work.filePath(QStringLiteral("run-%1-%2").arg(QLatin1String(name)).arg(run)));
         for (auto [figures, calls] : {std::pair{&cold, &coldCalls}, std::pair{&warm, &warmCalls}}) {
             const int before = catalogueCalls(service);
-            if (!runChild({QStringLiteral("run"), service.base().toString()}, *figures, {}, environment)) {
+            const bool play = run == 0 && figures == &warm;
+            if (!runChild({QStringLiteral("run"), service.base().toString(),
+                           play ? QStringLiteral("play") : QStringLiteral("browse")},
+                          *figures, {}, environment)) {
                 std::fprintf(stderr, "bench_e2e: a run failed\n");
-                return 1;
+                return false;
             }
             calls->push_back(catalogueCalls(service) - before);
         }
     }
 
-    const DemoCatalogueSize size = DemoCatalogueSize::large();
-    std::printf("bench_e2e: %d movies in %d whitelisted categories, %d series, %d live rows; %d cold and warm "
-                "runs, each a new process signed in by pairing; medians\n",
-                size.movies, size.movieCategories, size.series, size.liveRows, runs);
+    std::printf("bench_e2e, %s catalogue: %d movies in %d whitelisted categories, %d series, %d live rows; %d cold "
+                "and warm runs, each a new process signed in by pairing; medians\n",
+                name, size.movies, size.movieCategories, size.series, size.liveRows, runs);
     std::printf("  render loop %s, %s renderer\n", median(cold[QStringLiteral("render_threaded")]) > 0 ? "threaded" : "basic",
                 median(cold[QStringLiteral("software_renderer")]) > 0 ? "software" : "OpenGL");
     printRow("", QStringLiteral("cold"), QStringLiteral("warm"));
@@ -313,13 +398,65 @@ int main(int argc, char *argv[])
         {"longest GUI gap scrolling the movies page, ms", "movies_scroll_gap_ms", 1},
         {"  distance scrolled each way, px", "movies_scroll_px", 0},
         {"  frames a second meanwhile", "movies_scroll_fps", 0},
+        {"longest GUI gap turning and scrolling its first pages, ms", "pages_gap_ms", 1},
+        {"longest GUI gap while the movie plays, ms", "playing_gap_ms", 1},
+        {"  gaps over 16 ms meanwhile", "playing_over16", 0},
+        {"longest GUI gap after the player closed, ms", "after_player_gap_ms", 1},
     };
     for (const auto &row : rows) {
         const QString name = QString::fromLatin1(row.name);
         printRow(row.label, shown(cold[name], row.decimals), shown(warm[name], row.decimals));
     }
     printRow("catalogue calls to the provider", shown(coldCalls, 0), shown(warmCalls, 0));
-    printRow("peak resident memory (VmHWM), MiB", shown(cold[QStringLiteral("peak_mib")], 0),
+    const struct
+    {
+        const char *label;
+        const char *stage;
+    } stages[] = {
+        {"the sign-in screen", "sign_in"},
+        {"the home page shown", "home"},
+        {"the movies page", "movies"},
+        {"three pages scrolled to the bottom and back", "pages"},
+        {"a movie played 40 s", "playing"},
+        {"25 s after the player closed", "after_player"},
+    };
+    std::printf("  resident memory (VmRSS) / peak so far (VmHWM), MiB, at\n");
+    for (const auto &stage : stages) {
+        const auto both = [&](Figures &figures) {
+            const QString rss = shown(figures[QStringLiteral("%1_rss_mib").arg(QLatin1String(stage.stage))], 0);
+            const QString peak = shown(figures[QStringLiteral("%1_peak_mib").arg(QLatin1String(stage.stage))], 0);
+            return rss == QLatin1String("-") ? rss : rss + QLatin1String(" / ") + peak;
+        };
+        printRow(qPrintable(QStringLiteral("  ") + QLatin1String(stage.label)), both(cold), both(warm));
+    }
+    printRow("peak resident memory of the run (VmHWM), MiB", shown(cold[QStringLiteral("peak_mib")], 0),
              shown(warm[QStringLiteral("peak_mib")], 0));
+    std::fflush(stdout);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc > 4 && qstrcmp(argv[1], "--child") == 0 && qstrcmp(argv[2], "run") == 0)
+        return childRun(argc, argv);
+
+    QCoreApplication app(argc, argv);
+    const int runs = std::max(1, argc > 1 ? atoi(argv[1]) : 1);
+    const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "bench_e2e: needs an X screen (tests/qml/with-own-display %s)\n", argv[0]);
+        return 1;
+    }
+    if (!makeClips(QStringLiteral(ZENVARO_BENCH_CLIPS_DIR))) {
+        std::fprintf(stderr, "bench_e2e: the stream clips could not be made\n");
+        return 1;
+    }
+    QTemporaryDir work;
+    if ((only.isEmpty() || only == "large") && !measure("large", DemoCatalogueSize::large(), runs, work))
+        return 1;
+    if ((only.isEmpty() || only == "small") && !measure("small", DemoCatalogueSize::standard(), runs, work))
+        return 1;
     return 0;
 }

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+
 using namespace playertest;
 
 namespace {
@@ -290,6 +292,29 @@ private slots:
         QCOMPARE(rig.player.volume(), 85);
         QCOMPARE(rig.player.surfaceHandle(), qulonglong(5));
         QTRY_VERIFY(rig.vlc.calls().endsWith(QStringLiteral("libvlc_release")));
+    }
+
+    // What the player runs after a release comes once libVLC has let go of
+    // the session, once a session.
+    void afterReleaseFollowsTheRelease()
+    {
+        FakeLibVlc vlc;
+        FakeClock clock(kStartMs);
+        std::atomic<int> runs{0};
+        QStringList callsBefore;
+        PlayerOptions options{vlc.provider(), clock.fn(), false};
+        options.afterRelease = [&] {
+            callsBefore = vlc.calls();
+            ++runs;
+        };
+        DesktopPlayer player(nullptr, false, options);
+        player.setSurface(5);
+        player.open(media(item(), kStartMs + kHourMs));
+        QTRY_VERIFY(vlc.calls().contains(kPlay));
+        QCOMPARE(runs.load(), 0);
+        player.close();
+        QTRY_COMPARE(runs.load(), 1);
+        QCOMPARE(callsBefore.last(), QStringLiteral("libvlc_release"));
     }
 
     void closeWhileIdle()

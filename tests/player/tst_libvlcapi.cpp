@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -141,6 +142,15 @@ private slots:
         api.load();
         QVERIFY2(api.error.isEmpty(), qPrintable(api.error));
         QCOMPARE(api.pluginsPath, QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("plugins")));
+    }
+
+    // The build writes libVLC's plugin cache for that folder, so that a
+    // libvlc_new reads what the plugins offer instead of opening each one.
+    void applicationFolderHasThePluginCache()
+    {
+        const QFileInfo cache(QDir(libVlcPluginsFolder(QCoreApplication::applicationDirPath()))
+                                  .filePath(QStringLiteral("plugins.dat")));
+        QVERIFY2(cache.isFile() && cache.size() > 0, qPrintable(cache.filePath()));
     }
 
     void processTableLoadsFromItsFolder()
