@@ -206,6 +206,7 @@ void DesktopPlayer::startPending()
     request.muted = m_muted;
     request.rate = request.live ? 1.0 : m_rate;
     request.aspect = aspectArgument(m_aspect);
+    request.videoWithoutOpenGl = m_options.videoWithoutOpenGl;
 
     m_session = session;
     m_startedSurface = m_surfaceHandle;

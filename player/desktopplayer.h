@@ -28,6 +28,10 @@ struct PlayerOptions
     bool tickTimer = true;
     // Runs on the worker after each session's libVLC objects are released.
     std::function<void()> afterRelease = {};
+    // Keep libVLC's video output off OpenGL (it then draws with X11 shared
+    // memory or XVideo): where the display's OpenGL is a software rasteriser,
+    // drawing through it maps that rasteriser into the process while playing.
+    bool videoWithoutOpenGl = false;
 };
 
 // Plays one playback media map at a time through libVLC. All state lives on
@@ -98,6 +102,9 @@ public:
     explicit DesktopPlayer(QObject *parent = nullptr, bool allowLocalFiles = false,
                            PlayerOptions options = {});
     ~DesktopPlayer() override;
+
+    // As PlayerOptions::videoWithoutOpenGl, from the next start on.
+    void setVideoWithoutOpenGl(bool on) { m_options.videoWithoutOpenGl = on; }
 
     bool active() const { return m_active; }
     bool playing() const { return m_playing; }

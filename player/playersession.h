@@ -43,6 +43,7 @@ struct StartRequest
     bool muted = false;
     double rate = 1.0;
     QByteArray aspect;  // empty: libVLC's default
+    bool videoWithoutOpenGl = false;
 };
 
 // What a sample task needs, captured on the GUI thread: the player's control

@@ -66,9 +66,14 @@ DesktopPlayer::StartResult startSession(const StartRequest &request)
     // it here, with other threads running, would race with their getenv calls.
 
     // --quiet keeps libVLC from printing anything, the stream address included.
+    // Without OpenGL providers the display modules that need them fail to open
+    // and libVLC goes on to its X11 ones. --vout would not do: setting the
+    // window resets the player's "vout" to the default list.
     const char *const arguments[] = {"--no-video-title-show", "--no-osd", "--no-media-library",
-                                     "--quiet", "--no-lua"};
-    session.instance = api.libvlc_new(int(std::size(arguments)), arguments);
+                                     "--quiet", "--no-lua", "--gl=none", "--gles2=none"};
+    constexpr int kCommonArguments = 5;
+    session.instance = api.libvlc_new(request.videoWithoutOpenGl ? int(std::size(arguments)) : kCommonArguments,
+                                      arguments);
     if (isStopping(session))
         return result;
     if (!session.instance) {

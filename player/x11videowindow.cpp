@@ -43,6 +43,21 @@ Display *qtDisplay()
     return app ? app->display() : nullptr;
 }
 
+// Black with every bit of the visual that is no colour set: a 32-bit parent
+// visual carries alpha, where plain zero would be transparent.
+unsigned long opaqueBlack(Display *display, Window parent)
+{
+    XWindowAttributes parentAttributes{};
+    if (!XGetWindowAttributes(display, parent, &parentAttributes) || !parentAttributes.visual)
+        return BlackPixel(display, DefaultScreen(display));
+    const Visual *visual = parentAttributes.visual;
+    if (parentAttributes.depth <= 24)
+        return BlackPixel(display, DefaultScreen(display));
+    const unsigned long depthMask =
+        parentAttributes.depth >= 32 ? 0xffffffffUL : (1UL << parentAttributes.depth) - 1;
+    return depthMask & ~(visual->red_mask | visual->green_mask | visual->blue_mask);
+}
+
 int roundHalfAwayFromZero(qreal value)
 {
     return int(value >= 0 ? value + 0.5 : value - 0.5);
@@ -70,11 +85,13 @@ std::unique_ptr<X11VideoWindow> X11VideoWindow::create(QWindow *parent, std::fun
         return nullptr;
 
     XSetWindowAttributes attributes{};
-    attributes.background_pixmap = None;  // never cleared: libVLC paints it
+    // libVLC's OpenGL output paints the whole window, its X11 ones only the
+    // picture: the bars beside it are the window's own black.
+    attributes.background_pixel = opaqueBlack(display, parentWindow);
     attributes.event_mask = PointerMotionMask;
     attributes.do_not_propagate_mask = ButtonPressMask | ButtonReleaseMask;
     const Window window = XCreateWindow(display, parentWindow, 0, 0, 1, 1, 0, CopyFromParent, InputOutput,
-                                        CopyFromParent, CWBackPixmap | CWEventMask | CWDontPropagate,
+                                        CopyFromParent, CWBackPixel | CWEventMask | CWDontPropagate,
                                         &attributes);
     if (!window)
         return nullptr;

@@ -111,6 +111,50 @@ private slots:
         QVERIFY(rig.player.active());
     }
 
+    // libVLC's OpenGL providers are turned off only where the application
+    // asks for it; a start after the change sees it.
+    void videoWithoutOpenGlOnlyWhenAsked_data()
+    {
+        QTest::addColumn<bool>("fromOptions");
+        QTest::addColumn<bool>("fromSetter");
+        QTest::addColumn<QString>("secondStart");
+        const QString common =
+            QStringLiteral("libvlc_new --no-video-title-show --no-osd --no-media-library --quiet --no-lua");
+        const QString withoutOpenGl = common + QStringLiteral(" --gl=none --gles2=none");
+        QTest::newRow("default outputs") << false << false << common;
+        QTest::newRow("set after construction") << false << true << withoutOpenGl;
+        QTest::newRow("given in the options") << true << true << withoutOpenGl;
+        QTest::newRow("turned back off") << true << false << common;
+    }
+
+    void videoWithoutOpenGlOnlyWhenAsked()
+    {
+        QFETCH(bool, fromOptions);
+        QFETCH(bool, fromSetter);
+        QFETCH(QString, secondStart);
+        FakeLibVlc vlc;
+        FakeClock clock(kStartMs);
+        PlayerOptions options{vlc.provider(), clock.fn(), false};
+        options.videoWithoutOpenGl = fromOptions;
+        DesktopPlayer player(nullptr, false, options);
+        player.setSurface(5);
+        const QString common =
+            QStringLiteral("libvlc_new --no-video-title-show --no-osd --no-media-library --quiet --no-lua");
+        const QString first = fromOptions ? common + QStringLiteral(" --gl=none --gles2=none") : common;
+
+        player.open(media(item(), kStartMs + kHourMs));
+        QTRY_COMPARE(vlc.callsTo(QStringLiteral("libvlc_new")), QStringList{first});
+        QTRY_VERIFY(vlc.calls().contains(kPlay));
+        player.close();
+        QTRY_VERIFY(vlc.calls().endsWith(QStringLiteral("libvlc_release")));
+
+        player.setVideoWithoutOpenGl(fromSetter);
+        player.open(media(item(), kStartMs + kHourMs));
+        QTRY_COMPARE(vlc.callsTo(QStringLiteral("libvlc_new")), (QStringList{first, secondStart}));
+        QTRY_VERIFY(vlc.calls().count(kPlay) == 2);
+        player.close();
+    }
+
     void liveChannelCachesLess()
     {
         Rig rig;

@@ -36,21 +36,32 @@ private slots:
         QVERIFY(m_probe.isOpen());
     }
 
+    // libVLC's own choice of output, and its X11 ones as the application
+    // asks for where the display's OpenGL is a software rasteriser.
+    void playsIntoTheChildWindow_data() { videoOutputs(); }
+
     void playsIntoTheChildWindow()
     {
         View view;
         QVERIFY(view.ready());
-        DesktopPlayer player;
+        DesktopPlayer player(nullptr, false, options());
         player.setSurface(view.surface->surfaceHandle());
         player.open(media(QStringLiteral("red.mp4")));
         QVERIFY(player.active());
 
-        const QPoint centre = m_probe.rootRect(view.surface->surfaceHandle()).center();
+        const QRect video = m_probe.rootRect(view.surface->surfaceHandle());
+        const QPoint centre = video.center();
         QTRY_VERIFY_WITH_TIMEOUT(looksLike(m_probe.pixel(centre), kRed), kPictureTimeoutMs);
         // The video stays inside its window: the Quick window around it is untouched.
         QVERIFY(!looksLike(m_probe.pixel(m_probe.rootRect(view.window.winId()).topLeft() + QPoint(5, 5)), kRed));
         QCOMPARE(player.error(), QString());
         QVERIFY(m_server->requestCount() >= 1);
+
+        // A wider picture in the 4:3 window: black bars above and below it.
+        player.setAspect(QStringLiteral("16:9"));
+        const QPoint bar(centre.x(), video.top() + 8);
+        QTRY_VERIFY_WITH_TIMEOUT(looksLike(m_probe.pixel(bar), Qt::black), kPictureTimeoutMs);
+        QVERIFY(looksLike(m_probe.pixel(centre), kRed));
         player.close();
     }
 
@@ -80,12 +91,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(looksLike(m_probe.pixel(centre), kRed), kPictureTimeoutMs);
     }
 
+    void destroyingTheWindowDuringPlayback_data() { videoOutputs(); }
+
     void destroyingTheWindowDuringPlayback()
     {
         auto view = std::make_unique<View>();
         QVERIFY(view->ready());
         const quint64 handle = view->surface->surfaceHandle();
-        DesktopPlayer player;
+        DesktopPlayer player(nullptr, false, options());
         player.setSurface(handle);
         player.open(media(QStringLiteral("red.mp4")));
         const QPoint centre = m_probe.rootRect(handle).center();
@@ -98,6 +111,21 @@ private slots:
     }
 
 private:
+    static void videoOutputs()
+    {
+        QTest::addColumn<bool>("withoutOpenGl");
+        QTest::newRow("default outputs") << false;
+        QTest::newRow("without OpenGL") << true;
+    }
+
+    static PlayerOptions options()
+    {
+        QFETCH(bool, withoutOpenGl);
+        PlayerOptions options;
+        options.videoWithoutOpenGl = withoutOpenGl;
+        return options;
+    }
+
     QVariantMap media(const QString &file) const
     {
         return loopbackMovie(m_server->url(file), QStringLiteral("Kırmızı"));
