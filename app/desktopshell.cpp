@@ -26,7 +26,8 @@ constexpr int kIdleReleaseDelayMs = 1000;
 constexpr int kGlProbeTimeoutMs = 3000;
 
 // The player gives the heap back after each session: libVLC's threads and
-// buffers leave most of a playback's memory freed but kept.
+// buffers leave most of a playback's memory freed but kept. Whether its video
+// may use OpenGL is known once the GL probe answered: startDesktop sets that.
 PlayerOptions applicationPlayerOptions()
 {
     PlayerOptions options;
@@ -78,8 +79,10 @@ std::unique_ptr<DesktopApplication> startDesktop(QGuiApplication &app, Repositor
     new IdleHeapRelease(
         &desktop->repository, [] { QThreadPool::globalInstance()->start(releaseFreedHeap); }, kIdleReleaseDelayMs);
 
-    if (softwareGlDetected(kGlProbeTimeoutMs))
+    if (softwareGlDetected(kGlProbeTimeoutMs)) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        desktop->player.setVideoWithoutOpenGl(true);
+    }
     desktop->engine.load(root);
     if (desktop->engine.rootObjects().isEmpty())
         return nullptr;

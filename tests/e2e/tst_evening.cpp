@@ -3,6 +3,7 @@
 #include "viewer.h"
 
 #include "app/desktopshell.h"
+#include "app/glprobe.h"
 #include "store/progress.h"
 
 #include "player/videofixture.h"
@@ -52,6 +53,20 @@ const QString kSearchedId = QStringLiteral("199001");
 
 // A secret of this run: distinctive, and with characters that a URL, a query
 // and a form each have to escape.
+// A Mesa driver or its LLVM mapped into this process: what drawing through
+// the display's OpenGL loads.
+QString mappedGlDriver()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        if (line.contains("libLLVM") || line.contains("_dri.so"))
+            return QString::fromLocal8Bit(line);
+    }
+    return {};
+}
+
 QString distinctive(const QString &stem)
 {
     return stem + QString::number(QRandomGenerator::global()->generate64(), 36) + QStringLiteral("/ş &=+%");
@@ -283,6 +298,10 @@ private slots:
         const QVariantMap movie = mediaOf(shown);
         QVERIFY(clickWhenReady(card));
         QVERIFY(pictureOf(movie));
+        // Where that OpenGL is a software rasteriser, neither the windows nor
+        // libVLC's video draw through it.
+        if (softwareGlDetected(0))
+            QVERIFY2(mappedGlDriver().isEmpty(), qPrintable(mappedGlDriver()));
         QCOMPARE(Viewer::text(Viewer::item(playerOverlay(), QStringLiteral("playerTitle"))),
                  movie.value(QStringLiteral("title")).toString());
         // Past the first progress report, five seconds in.
