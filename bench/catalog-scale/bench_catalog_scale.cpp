@@ -614,24 +614,23 @@ void measureLoad(const Shape &shape, int runs)
         return;
     }
     out << "  -- app shape: a new process shows home on 8 cores, first from the provider, then from the cache\n";
-    printRow(prefix + QStringLiteral("app_first_home"), QStringLiteral("first run: home shown from the provider, ms"),
-             med(first, "app_home_ms"), QString());
-    printRow(prefix + QStringLiteral("app_first_stall"), QStringLiteral("  longest GUI stall, ms"),
-             med(first, "app_stall_ms"), QString());
-    printRow(prefix + QStringLiteral("app_first_peak"), QStringLiteral("  peak resident, MiB"),
-             med(first, "app_peak_mib"), QString());
-    printRow(prefix + QStringLiteral("app_first_resident"), QStringLiteral("  resident with home shown, MiB"),
-             med(first, "app_resident_mib"), QString());
-    printRow(prefix + QStringLiteral("app_next_home"), QStringLiteral("next run: home shown from the cache, ms"),
-             med(next, "app_home_ms"), QString());
-    printRow(prefix + QStringLiteral("app_next_stall"), QStringLiteral("  longest GUI stall, ms"),
-             med(next, "app_stall_ms"), QString());
+    const auto printAppTimes = [&](const QString &run, const QString &title, Figures &figures) {
+        printRow(prefix + QStringLiteral("app_%1_home").arg(run), title, med(figures, "app_home_ms"), QString());
+        printRow(prefix + QStringLiteral("app_%1_stall").arg(run), QStringLiteral("  longest GUI stall, ms"),
+                 med(figures, "app_stall_ms"), QString());
+    };
+    const auto printAppMemory = [&](const QString &run, Figures &figures) {
+        printRow(prefix + QStringLiteral("app_%1_peak").arg(run), QStringLiteral("  peak resident, MiB"),
+                 med(figures, "app_peak_mib"), QString());
+        printRow(prefix + QStringLiteral("app_%1_resident").arg(run), QStringLiteral("  resident with home shown, MiB"),
+                 med(figures, "app_resident_mib"), QString());
+    };
+    printAppTimes(QStringLiteral("first"), QStringLiteral("first run: home shown from the provider, ms"), first);
+    printAppMemory(QStringLiteral("first"), first);
+    printAppTimes(QStringLiteral("next"), QStringLiteral("next run: home shown from the cache, ms"), next);
     printRow(prefix + QStringLiteral("app_next_calls"), QStringLiteral("  provider calls"), median(nextCalls),
              QStringLiteral("0"));
-    printRow(prefix + QStringLiteral("app_next_peak"), QStringLiteral("  peak resident, MiB"),
-             med(next, "app_peak_mib"), QString());
-    printRow(prefix + QStringLiteral("app_next_resident"), QStringLiteral("  resident with home shown, MiB"),
-             med(next, "app_resident_mib"), QString());
+    printAppMemory(QStringLiteral("next"), next);
     printRow(prefix + QStringLiteral("app_peak"), QStringLiteral("app-shape peak resident, the larger of the two, MiB"),
              std::max(med(first, "app_peak_mib"), med(next, "app_peak_mib")), QStringLiteral("at most 300 MiB"));
     out << "  -- the three kinds read from that cache at once ("
