@@ -8,6 +8,8 @@
 
 #include <QtConcurrent>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int windowStep = 96;
@@ -37,6 +39,15 @@ QString routeKind(const QString &route)
     if (route == QLatin1String("live"))
         return QStringLiteral("live");
     return {};
+}
+
+// The catalogue kinds whose rows the route shows, in the order they load.
+QStringList routeCatalogKinds(const QString &route)
+{
+    if (route == QLatin1String("home") || route == QLatin1String("search"))
+        return {QStringLiteral("movie"), QStringLiteral("series"), QStringLiteral("live")};
+    const QString kind = routeKind(route);
+    return kind.isEmpty() ? QStringList() : QStringList{kind};
 }
 
 QString filterValue(const QString &value)
@@ -83,25 +94,19 @@ void DesktopRepository::Private::loadRoute(bool force)
         rebuild();
         return;
     }
-    const QString kind = routeKind(route);
-    if (!kind.isEmpty()) {
+    for (const QString &kind : routeCatalogKinds(route))
         ensureCatalog(kind, force, {});
-    } else if (route == QLatin1String("home") || route == QLatin1String("search")) {
-        for (const QString &each : {QStringLiteral("movie"), QStringLiteral("series"), QStringLiteral("live")})
-            ensureCatalog(each, force, {});
-    } else if (route == QLatin1String("favorites")) {
+    if (route == QLatin1String("favorites"))
         loadLibrary(force);
-    }
     // The page shows what is in memory now; every later install rebuilds it.
     rebuild();
 }
 
 bool DesktopRepository::Private::routeCatalogFailed() const
 {
-    if (route == QLatin1String("home") || route == QLatin1String("search"))
-        return !catalogFailedKinds.isEmpty();
-    const QString kind = routeKind(route);
-    return !kind.isEmpty() && catalogFailedKinds.contains(kind);
+    const QStringList kinds = routeCatalogKinds(route);
+    return std::any_of(kinds.cbegin(), kinds.cend(),
+                       [this](const QString &kind) { return catalogFailedKinds.contains(kind); });
 }
 
 QVariantList DesktopRepository::Private::routeItems() const
