@@ -171,8 +171,10 @@ private slots:
 
         rig.analytics->setConsent(false);
         QVERIFY(!rig.probe().finalInFlight());
-        QTRY_COMPARE(rig.service.server().heldCount(), 0);
+        // Read before the event loop runs: the revocation's reply may come
+        // before the server sees the held upload go.
         QCOMPARE(rig.probe().revoked(), QStringList{clientId});
+        QTRY_COMPARE(rig.service.server().heldCount(), 0);
         QTRY_COMPARE(rig.consentRequests(), 1);
         const RecordedRequest revocation = rig.service.server().requests("POST", consentPath).value(0);
         QCOMPARE(revocation.header("Authorization"), bearer);
